@@ -1,0 +1,38 @@
+// The host layer's own controls, for the programs' start-up code and for
+// tests: which software adapter the platform is bound to, where keys and
+// clock ticks come from, and a way to make the heap run out.
+#ifndef PLATFORM_HOST_HOST_H
+#define PLATFORM_HOST_HOST_H
+
+#include <stdint.h>
+
+#include <functional>
+
+#include "vga/adapter.h"
+
+namespace host {
+
+// The adapter behind the platform. Until Bind is called, a default adapter
+// (fresh from power-on) is created on first use. Bind(nullptr) goes back to
+// the default one.
+vga::Adapter &Adapter();
+vga::Bios &Bios();
+void Bind(vga::Adapter *adapter);
+
+// Where GetKey takes its characters from. The source returns the next
+// character (0-255), or -1 when input has ended; GetKey then returns 0x1A
+// at once, as a DOS console read does at the end of redirected input.
+// Without a source, input has ended.
+void SetKeySource(std::function<int()> source);
+
+// Where Clock takes its ticks from. Without a source, the ticks of the real
+// time elapsed since the program started.
+void SetClockSource(std::function<int32_t()> source);
+
+// From the next call on, Allocate succeeds `count` more times and then
+// yields null; a negative count lifts the limit.
+void LimitAllocations(int count);
+
+} // namespace host
+
+#endif

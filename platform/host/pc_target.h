@@ -1,0 +1,70 @@
+// Host implementation of the platform interface: every port and memory
+// access goes to the software VGA adapter that the host layer has bound.
+#ifndef PLATFORM_HOST_PC_TARGET_H
+#define PLATFORM_HOST_PC_TARGET_H
+
+#include <stdint.h>
+
+namespace host {
+void PortOut8(uint16_t Port, uint8_t Value);
+void PortOut16(uint16_t Port, uint16_t Value);
+uint8_t PortIn8(uint16_t Port);
+uint16_t PortIn16(uint16_t Port);
+uint8_t MemoryRead8(uint32_t Address);
+void MemoryWrite8(uint32_t Address, uint8_t Value);
+void BiosSetVideoMode(uint8_t Mode);
+void BiosSetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table);
+int16_t KeyboardRead();
+int32_t TickClock();
+
+inline uint32_t Linear(uint16_t Segment, uint16_t Offset) {
+  return (static_cast<uint32_t>(Segment) << 4) + Offset;
+}
+} // namespace host
+
+namespace pc {
+
+inline void Out8(uint16_t Port, uint8_t Value) { host::PortOut8(Port, Value); }
+inline void Out16(uint16_t Port, uint16_t Value) { host::PortOut16(Port, Value); }
+inline uint8_t In8(uint16_t Port) { return host::PortIn8(Port); }
+inline uint16_t In16(uint16_t Port) { return host::PortIn16(Port); }
+
+inline uint8_t Peek8(uint16_t Segment, uint16_t Offset) {
+  return host::MemoryRead8(host::Linear(Segment, Offset));
+}
+inline void Poke8(uint16_t Segment, uint16_t Offset, uint8_t Value) {
+  host::MemoryWrite8(host::Linear(Segment, Offset), Value);
+}
+// A word access is two byte cycles, low byte first; the offset wraps.
+inline uint16_t Peek16(uint16_t Segment, uint16_t Offset) {
+  uint16_t Low = Peek8(Segment, Offset);
+  return static_cast<uint16_t>(Low | (Peek8(Segment, static_cast<uint16_t>(Offset + 1)) << 8));
+}
+inline void Poke16(uint16_t Segment, uint16_t Offset, uint16_t Value) {
+  Poke8(Segment, Offset, static_cast<uint8_t>(Value));
+  Poke8(Segment, static_cast<uint16_t>(Offset + 1), static_cast<uint8_t>(Value >> 8));
+}
+
+inline void FarFill(uint16_t Segment, uint16_t Offset, uint8_t Value, uint16_t Count) {
+  for (uint16_t i = 0; i < Count; ++i) Poke8(Segment, static_cast<uint16_t>(Offset + i), Value);
+}
+inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count) {
+  if (From < To) {
+    for (uint16_t i = Count; i-- > 0;)
+      Poke8(Segment, static_cast<uint16_t>(To + i), Peek8(Segment, static_cast<uint16_t>(From + i)));
+  } else {
+    for (uint16_t i = 0; i < Count; ++i)
+      Poke8(Segment, static_cast<uint16_t>(To + i), Peek8(Segment, static_cast<uint16_t>(From + i)));
+  }
+}
+
+inline void SetVideoMode(uint8_t Mode) { host::BiosSetVideoMode(Mode); }
+inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {
+  host::BiosSetDacBlock(First, Count, Table);
+}
+inline int16_t GetKey() { return host::KeyboardRead(); }
+inline int32_t Clock() { return host::TickClock(); }
+
+} // namespace pc
+
+#endif

@@ -1,0 +1,102 @@
+// The PC as the system sees it: I/O ports, video memory behind segment
+// 0xA000, two video BIOS services, the console keyboard, the tick clock and
+// the heap. This is the only header of the platform that system code
+// includes; each target (platform/host, platform/dos) supplies the inline
+// definitions in its own pc_target.h, found through the include path.
+#ifndef PLATFORM_PC_H
+#define PLATFORM_PC_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace pc {
+
+// I/O ports. A 16-bit write to an index port is one bus cycle that puts the
+// low byte (the index) on the port and the high byte (the value) on port + 1.
+inline void Out8(uint16_t Port, uint8_t Value);
+inline void Out16(uint16_t Port, uint16_t Value);
+inline uint8_t In8(uint16_t Port);
+inline uint16_t In16(uint16_t Port);
+
+// Memory behind a real-mode segment:offset address (only video memory is
+// ever reached this way). One call is one byte or word access of the CPU.
+inline uint8_t Peek8(uint16_t Segment, uint16_t Offset);
+inline void Poke8(uint16_t Segment, uint16_t Offset, uint8_t Value);
+inline uint16_t Peek16(uint16_t Segment, uint16_t Offset);
+inline void Poke16(uint16_t Segment, uint16_t Offset, uint16_t Value);
+
+// Block operations on one segment, done as the CPU's string instructions do
+// them: single-byte accesses, in address order. FarMove picks its direction
+// so that overlapping blocks are copied safely (downward when the source
+// lies below the destination).
+inline void FarFill(uint16_t Segment, uint16_t Offset, uint8_t Value, uint16_t Count);
+inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count);
+
+// Video BIOS, int 10h. SetVideoMode: AH = 00h, AL = Mode, nothing else set.
+// SetDacBlock: AX = 1012h, BX = First, CX = Count, ES:DX = Table of Count
+// red, green, blue triples. Results and flags are not examined.
+inline void SetVideoMode(uint8_t Mode);
+inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table);
+
+// Console keyboard: one character without echo, waiting if none is there.
+// A key the console delivers as two characters (0, then the scan code)
+// takes two calls.
+inline int16_t GetKey();
+
+// PC system-timer ticks (1193182 / 65536 a second) since the program started.
+inline int32_t Clock();
+
+// The heap. Allocate yields a null pointer when the request cannot be met.
+void *Allocate(size_t Size);
+void Release(void *Block);
+
+// A far pointer into memory behind a segment, as the system's code uses one:
+// `*p = v`, `p[i] = v`, `v = *p`, `p + n`, `p += n`. Only the offset moves;
+// it wraps within the segment as a 16-bit value.
+template <typename T> class FARREF {
+public:
+  FARREF(uint16_t Segment, uint16_t Offset) : Segment(Segment), Offset(Offset) {}
+  FARREF &operator=(T Value) {
+    Poke8(Segment, Offset, static_cast<uint8_t>(Value));
+    return *this;
+  }
+  FARREF &operator=(const FARREF &Other) { return *this = static_cast<T>(Other); }
+  operator T() const { return static_cast<T>(Peek8(Segment, Offset)); }
+
+private:
+  uint16_t Segment;
+  uint16_t Offset;
+};
+
+template <typename T> class FAR {
+  static_assert(sizeof(T) == 1, "video memory is reached a byte at a time");
+
+public:
+  FAR() : Seg(0), Off(0) {}
+  FAR(uint16_t Segment, uint16_t Offset) : Seg(Segment), Off(Offset) {}
+  FARREF<T> operator*() const { return FARREF<T>(Seg, Off); }
+  FARREF<T> operator[](int32_t Index) const {
+    return FARREF<T>(Seg, static_cast<uint16_t>(Off + Index));
+  }
+  FAR operator+(int32_t Count) const { return FAR(Seg, static_cast<uint16_t>(Off + Count)); }
+  FAR &operator+=(int32_t Count) {
+    Off = static_cast<uint16_t>(Off + Count);
+    return *this;
+  }
+  bool operator==(const FAR &Other) const { return Seg == Other.Seg && Off == Other.Off; }
+  bool operator!=(const FAR &Other) const { return !(*this == Other); }
+  uint16_t Segment() const { return Seg; }
+  uint16_t Offset() const { return Off; }
+
+private:
+  uint16_t Seg;
+  uint16_t Off;
+};
+
+const uint16_t VIDEO_SEGMENT = 0xA000;
+
+} // namespace pc
+
+#include "pc_target.h"
+
+#endif
