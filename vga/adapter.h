@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "state.h"
@@ -45,7 +46,10 @@ struct Frame {
 
 // Computes the picture for a state, from `start` (a CRTC start address), the
 // way the CRTC, attribute controller and DAC would scan it out.
+// The DAC pixel mask (port 0x3C6) is not part of a snapshot; this form
+// takes it as 0xFF, the value every mode set leaves.
 void Render(const State &s, uint16_t start, Frame &out);
+void Render(const State &s, uint16_t start, uint8_t dac_mask, Frame &out);
 
 class Adapter {
 public:
@@ -92,8 +96,92 @@ public:
 
   Trace trace;
 
+  // Peeks for tests and tools; none of them is a bus cycle or moves time.
+  uint8_t DacMask() const { return dac_mask_; }
+  uint8_t Latch(int plane) const { return latch_[plane & 3]; }
+  uint8_t AttrIndex() const { return attr_index_; }
+  bool AttrExpectsData() const { return attr_data_next_; }
+  Clock clock() const { return clock_; }
+  uint32_t LineDots() const { return line_dots_; }
+  uint32_t FrameLines() const { return frame_lines_; }
+  uint64_t FrameDots() const { return frame_dots_; }
+  uint64_t Frames() const { return frames_; } // retraces begun so far
+  uint64_t FramePosition() const;              // dots since this frame's line 0
+  // Accesses to ports or register indexes that this adapter does not have.
+  uint64_t UnknownAccesses() const { return unknown_; }
+
+  // Bus costs of the virtual clock, in dots (a port cycle is about 1 us).
+  static const uint32_t PORT_DOTS = 24;
+  static const uint32_t MEMORY_DOTS = 4;
+
 private:
-  // implementation
+  // What a CPU store does; chosen when the registers that decide it are
+  // written, not on every store.
+  enum class Store : uint8_t { Dropped, OnePlane, AllPlanes, Masked, Chain4, OddEven, Full };
+  enum class Addressing : uint8_t { Planar, Chain4, OddEven };
+
+  // Blocks behind the bus decode, by operation.
+  void PortWrite(uint16_t port, uint8_t value);
+  uint8_t PortRead(uint16_t port);
+  void SeqWrite(uint8_t value);
+  void GcWrite(uint8_t value);
+  void CrtcWrite(uint8_t value);
+  void AttrWrite(uint8_t value);
+  uint8_t AttrRead() const;
+  void DacWrite(uint8_t value);
+  uint8_t DacRead();
+  uint8_t StatusRead();
+  void MiscWrite(uint8_t value);
+
+  // Cached decode of the registers.
+  void DecodeMemory();
+  void DecodeTiming();
+  bool CrtcDecoded(uint16_t port) const;
+  void FullStore(uint32_t offset, uint8_t value);
+  uint32_t PlaneMaskFor(uint32_t offset, uint32_t &plane_offset) const;
+
+  // Timing.
+  void Tick(uint32_t dots) {
+    now_ += dots;
+    if (now_ >= next_event_) Catch();
+  }
+  void Catch();
+  uint64_t WallDots() const;
+  uint32_t DotHz() const;
+
+  uint8_t Flags() const { return bios_depth_ > 0; }
+
+  std::unique_ptr<State> state_;
+  // Index latches and the other bus-side state that a snapshot leaves out.
+  uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0, attr_index_ = 0;
+  bool attr_data_next_ = false;
+  uint8_t dac_write_ = 0, dac_read_ = 0, dac_step_ = 0, dac_mask_ = 0xFF;
+  bool dac_reading_ = false;
+  uint8_t latch_[4] = {};
+  uint64_t unknown_ = 0;
+  int bios_depth_ = 0;
+
+  // Memory decode.
+  uint32_t window_base_ = 0, window_size_ = 0;
+  Store store_ = Store::Dropped;
+  Addressing write_addressing_ = Addressing::Planar;
+  uint8_t map_mask_ = 0, one_plane_ = 0;
+
+  // Timing decode and the clock.
+  Clock clock_ = Clock::Virtual;
+  uint32_t char_dots_ = 8, line_chars_ = 100, line_dots_ = 800, display_chars_ = 80;
+  uint32_t frame_lines_ = 449, display_lines_ = 400, retrace_line_ = 412, retrace_lines_ = 2;
+  uint64_t frame_dots_ = 449 * 800;
+  uint64_t now_ = 0;
+  uint64_t frame_origin_ = 0; // dot at which the current frame's line 0 began
+  uint64_t retrace_at_ = 0;   // next retrace start not yet acted on
+  uint64_t next_event_ = 0;   // retrace_at_, or 0 while the wall clock runs
+  uint64_t frames_ = 0;
+  bool in_listener_ = false;
+  int64_t wall_origin_ns_ = 0;
+  uint64_t wall_origin_dots_ = 0;
+  uint16_t latched_start_ = 0;
+  std::function<void()> listener_;
 };
 
 // The video BIOS, a client of the adapter: everything it does goes through

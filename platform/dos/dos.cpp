@@ -1,0 +1,48 @@
+// DOS file services through int 21h.
+#include "dos.h"
+
+namespace dos {
+
+int32_t Write(uint16_t Handle, const void *Data, uint16_t Count) {
+  uint32_t Result, Failed;
+  __asm__ volatile("int $0x21\n\t"
+                   "sbbl %1, %1"
+                   : "=a"(Result), "=r"(Failed)
+                   : "a"(0x4000u), "b"(static_cast<uint32_t>(Handle)),
+                     "c"(static_cast<uint32_t>(Count)), "d"(Data)
+                   : "memory", "cc");
+  return Failed ? -1 : static_cast<int32_t>(Result & 0xFFFF);
+}
+
+// Text goes out as DOS text files and the console expect it: each line end
+// as carriage return and line feed.
+void WriteText(uint16_t Handle, const char *Text) {
+  const char *Run = Text;
+  for (;; ++Text) {
+    if (*Text != '\n' && *Text != 0) continue;
+    if (Text > Run) Write(Handle, Run, static_cast<uint16_t>(Text - Run));
+    if (*Text == 0) return;
+    Write(Handle, "\r\n", 2);
+    Run = Text + 1;
+  }
+}
+
+int32_t Create(const char *Name) {
+  uint32_t Result, Failed;
+  __asm__ volatile("int $0x21\n\t"
+                   "sbbl %1, %1"
+                   : "=a"(Result), "=r"(Failed)
+                   : "a"(0x3C00u), "c"(0u), "d"(Name)
+                   : "memory", "cc");
+  return Failed ? -1 : static_cast<int32_t>(Result & 0xFFFF);
+}
+
+void Close(uint16_t Handle) {
+  uint32_t Result;
+  __asm__ volatile("int $0x21"
+                   : "=a"(Result)
+                   : "a"(0x3E00u), "b"(static_cast<uint32_t>(Handle))
+                   : "memory", "cc");
+}
+
+} // namespace dos

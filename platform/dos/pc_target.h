@@ -1,0 +1,166 @@
+// DOS implementation of the platform interface: real port instructions, far
+// accesses through a segment register, and software interrupts for the BIOS
+// and DOS services. The code runs in real mode with 32-bit operands (g++
+// -m16); every offset handed to the CPU here is a 16-bit value.
+//
+// Register conventions: DS = ES = SS = CS = the program's one segment, as
+// the compiler assumes (it uses ES:EDI for its own string moves). Far
+// accesses go through FS, which nothing else uses; the string instructions
+// below load ES (and DS) themselves and put them back.
+#ifndef PLATFORM_DOS_PC_TARGET_H
+#define PLATFORM_DOS_PC_TARGET_H
+
+#include <stdint.h>
+
+namespace pc {
+
+inline void Out8(uint16_t Port, uint8_t Value) {
+  __asm__ volatile("outb %b0, %w1" : : "a"(Value), "Nd"(Port));
+}
+inline void Out16(uint16_t Port, uint16_t Value) {
+  __asm__ volatile("outw %w0, %w1" : : "a"(Value), "Nd"(Port));
+}
+inline uint8_t In8(uint16_t Port) {
+  uint8_t Value;
+  __asm__ volatile("inb %w1, %b0" : "=a"(Value) : "Nd"(Port));
+  return Value;
+}
+inline uint16_t In16(uint16_t Port) {
+  uint16_t Value;
+  __asm__ volatile("inw %w1, %w0" : "=a"(Value) : "Nd"(Port));
+  return Value;
+}
+
+// The "memory" clobber keeps video-memory accesses in program order with
+// each other and with the port writes that select planes.
+inline uint8_t Peek8(uint16_t Segment, uint16_t Offset) {
+  uint8_t Value;
+  __asm__ volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %b0"
+                   : "=q"(Value)
+                   : "r"(Segment), "r"(static_cast<uint32_t>(Offset))
+                   : "memory");
+  return Value;
+}
+inline void Poke8(uint16_t Segment, uint16_t Offset, uint8_t Value) {
+  __asm__ volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%1)"
+                   :
+                   : "r"(Segment), "r"(static_cast<uint32_t>(Offset)), "q"(Value)
+                   : "memory");
+}
+// A word at offset 0xFFFF would run past the segment limit, which a 386 in
+// real mode reports as a fault; there the two bytes are reached separately,
+// the second at offset 0.
+inline uint16_t Peek16(uint16_t Segment, uint16_t Offset) {
+  if (Offset == 0xFFFF)
+    return static_cast<uint16_t>(Peek8(Segment, 0xFFFF) | (Peek8(Segment, 0) << 8));
+  uint16_t Value;
+  __asm__ volatile("movw %w1, %%fs\n\tmovw %%fs:(%2), %w0"
+                   : "=r"(Value)
+                   : "r"(Segment), "r"(static_cast<uint32_t>(Offset))
+                   : "memory");
+  return Value;
+}
+inline void Poke16(uint16_t Segment, uint16_t Offset, uint16_t Value) {
+  if (Offset == 0xFFFF) {
+    Poke8(Segment, 0xFFFF, static_cast<uint8_t>(Value));
+    Poke8(Segment, 0, static_cast<uint8_t>(Value >> 8));
+    return;
+  }
+  __asm__ volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%1)"
+                   :
+                   : "r"(Segment), "r"(static_cast<uint32_t>(Offset)), "r"(Value)
+                   : "memory");
+}
+
+// The string instructions are assembled as 16-bit code, so that SI, DI and
+// CX are the 16-bit registers and the offsets wrap within the segment as
+// the CPU's own string moves do.
+inline void FarFill(uint16_t Segment, uint16_t Offset, uint8_t Value, uint16_t Count) {
+  uint32_t To = Offset, Left = Count;
+  __asm__ volatile(".code16\n\t"
+                   "pushw %%es\n\t"
+                   "movw %w3, %%es\n\t"
+                   "rep stosb\n\t"
+                   "popw %%es\n\t"
+                   ".code16gcc"
+                   : "+D"(To), "+c"(Left)
+                   : "a"(Value), "r"(Segment)
+                   : "memory");
+}
+inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count) {
+  uint32_t Dst = To, Src = From, Left = Count;
+  if (From < To) {
+    // Downward from the last byte, so that an overlapping source is read
+    // before it is overwritten.
+    Dst = static_cast<uint16_t>(To + Count - 1);
+    Src = static_cast<uint16_t>(From + Count - 1);
+    __asm__ volatile(".code16\n\t"
+                     "pushw %%ds\n\t"
+                     "pushw %%es\n\t"
+                     "movw %w3, %%ds\n\t"
+                     "movw %w3, %%es\n\t"
+                     "std\n\t"
+                     "rep movsb\n\t"
+                     "cld\n\t"
+                     "popw %%es\n\t"
+                     "popw %%ds\n\t"
+                     ".code16gcc"
+                     : "+D"(Dst), "+S"(Src), "+c"(Left)
+                     : "r"(Segment)
+                     : "memory");
+  } else {
+    __asm__ volatile(".code16\n\t"
+                     "pushw %%ds\n\t"
+                     "pushw %%es\n\t"
+                     "movw %w3, %%ds\n\t"
+                     "movw %w3, %%es\n\t"
+                     "rep movsb\n\t"
+                     "popw %%es\n\t"
+                     "popw %%ds\n\t"
+                     ".code16gcc"
+                     : "+D"(Dst), "+S"(Src), "+c"(Left)
+                     : "r"(Segment)
+                     : "memory");
+  }
+}
+
+// BIOS and DOS services may change any 16-bit register they do not return
+// a result in (some video BIOSes change BP, SI and DI), so every call saves
+// the 32-bit registers around the interrupt.
+inline void SetVideoMode(uint8_t Mode) {
+  __asm__ volatile("pushal\n\tint $0x10\n\tpopal"
+                   :
+                   : "a"(static_cast<uint32_t>(Mode))
+                   : "memory", "cc");
+}
+// ES:DX = the table: ES already holds the program's segment.
+inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {
+  __asm__ volatile("pushal\n\tint $0x10\n\tpopal"
+                   :
+                   : "a"(0x1012u), "b"(static_cast<uint32_t>(First)),
+                     "c"(static_cast<uint32_t>(Count)), "d"(Table)
+                   : "memory", "cc");
+}
+
+// DOS function 08h: one character from standard input without echo. It
+// reads the BIOS keyboard buffer when standard input is the console and the
+// file or device otherwise, so redirected input works as DOS makes it work,
+// and it checks for Ctrl-C, so a waiting program can still be stopped.
+inline int16_t GetKey() {
+  uint32_t Result;
+  __asm__ volatile("pushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\t"
+                   "int $0x21\n\t"
+                   "popl %%edi\n\tpopl %%esi\n\tpopl %%ebp"
+                   : "=a"(Result)
+                   : "a"(0x0800u)
+                   : "ebx", "ecx", "edx", "memory", "cc");
+  return static_cast<int16_t>(Result & 0xFF);
+}
+
+// Ticks since the program started, from the BIOS tick count (see clock.cpp).
+int32_t TickCount();
+inline int32_t Clock() { return TickCount(); }
+
+} // namespace pc
+
+#endif

@@ -1,0 +1,182 @@
+// Start-up and exit of a DOS program: memory and coprocessor checks, the
+// floating-point control word and fault handler, global constructors,
+// main (called from crt0.S), destructors and the return to DOS.
+#include <stddef.h>
+#include <stdint.h>
+
+#include "dos.h"
+#include "pc.h"
+
+extern "C" {
+// Provided by the linker script.
+extern void (*__init_array_start[])();
+extern void (*__init_array_end[])();
+extern void (*__fini_array_start[])();
+extern void (*__fini_array_end[])();
+extern char __bss_end[];
+
+// Entry points in crt0.S.
+void DosFpuInterrupt();
+void DosBreakInterrupt();
+
+// The fault handler's own stack: the fault may come in anywhere.
+uint8_t DosFaultStack[1024];
+
+// A real-mode interrupt vector, as DOS functions 25h and 35h pass it.
+struct FarVector {
+  uint16_t Offset;
+  uint16_t Segment;
+};
+FarVector DosOldBreak;
+}
+
+namespace {
+
+// Kept free below the stack's start: the system needs little, and the heap
+// takes the rest of the segment.
+const uint16_t STACK_RESERVE = 0x3000;
+
+// Coprocessor control word: precision control 11 (64-bit significand),
+// rounding to nearest, invalid operation (bit 0), zero divide (bit 2) and
+// overflow (bit 3) unmasked; denormal operand (1), underflow (4) and
+// precision (5) masked; bit 6 is reserved and reads 1 on the 387.
+const uint16_t FPU_CONTROL = 0x0372;
+
+const uint8_t FPU_VECTOR = 0x75;   // IRQ 13 on the slave interrupt controller
+const uint8_t BREAK_VECTOR = 0x23; // DOS's Ctrl-C exit
+
+FarVector OldFpu;
+bool Hooked;
+bool Irq13WasMasked;
+
+FarVector GetVector(uint8_t Number) {
+  uint32_t Offset, Segment;
+  __asm__ volatile("pushw %%es\n\t"
+                   "int $0x21\n\t"
+                   "movw %%es, %w1\n\t"
+                   "popw %%es"
+                   : "=b"(Offset), "=&c"(Segment)
+                   : "a"(0x3500u | Number)
+                   : "memory", "cc");
+  FarVector Vector = {static_cast<uint16_t>(Offset), static_cast<uint16_t>(Segment)};
+  return Vector;
+}
+
+void SetVector(uint8_t Number, FarVector Vector) {
+  __asm__ volatile("pushw %%ds\n\t"
+                   "movw %w2, %%ds\n\t"
+                   "int $0x21\n\t"
+                   "popw %%ds"
+                   :
+                   : "a"(0x2500u | Number), "d"(static_cast<uint32_t>(Vector.Offset)),
+                     "r"(static_cast<uint32_t>(Vector.Segment))
+                   : "memory", "cc");
+}
+
+uint16_t CodeSegment() {
+  uint32_t Segment;
+  __asm__("movw %%cs, %w0" : "=r"(Segment));
+  return static_cast<uint16_t>(Segment);
+}
+
+inline void Out8(uint16_t Port, uint8_t Value) {
+  __asm__ volatile("outb %b0, %w1" : : "a"(Value), "Nd"(Port));
+}
+inline uint8_t In8(uint16_t Port) {
+  uint8_t Value;
+  __asm__ volatile("inb %w1, %b0" : "=a"(Value) : "Nd"(Port));
+  return Value;
+}
+
+// FNINIT and FNSTSW do not wait for a coprocessor, so they are safe to run
+// on a machine without one: the status word then keeps the value put there.
+bool HasCoprocessor() {
+  uint16_t Status = 0x5A5A, Control = 0;
+  __asm__ volatile("fninit\n\tfnstsw %0\n\tfnstcw %1" : "+m"(Status), "+m"(Control));
+  return (Status & 0xFF) == 0 && (Control & 0x103F) == 0x003F;
+}
+
+[[noreturn]] void Terminate(uint8_t Status) {
+  __asm__ volatile("int $0x21" : : "a"(0x4C00u | Status) : "memory");
+  __builtin_unreachable();
+}
+
+} // namespace
+
+extern "C" void DosRestoreVectors() {
+  if (!Hooked) return;
+  Hooked = false;
+  SetVector(FPU_VECTOR, OldFpu);
+  SetVector(BREAK_VECTOR, DosOldBreak);
+  if (Irq13WasMasked) Out8(0xA1, In8(0xA1) | 0x20);
+}
+
+extern "C" void DosStart() {
+  uint32_t Stack;
+  __asm__("movl %%esp, %0" : "=r"(Stack));
+  uint32_t HeapStart = reinterpret_cast<uintptr_t>(__bss_end);
+  if (HeapStart + STACK_RESERVE > Stack) {
+    dos::WriteText(dos::STDERR, "Not enough memory\n");
+    Terminate(1);
+  }
+  if (!HasCoprocessor()) {
+    dos::WriteText(dos::STDERR, "This program needs a 387 or later floating-point unit\n");
+    Terminate(1);
+  }
+  dos::HeapInit(static_cast<uint16_t>(HeapStart), static_cast<uint16_t>(Stack - STACK_RESERVE));
+
+  OldFpu = GetVector(FPU_VECTOR);
+  DosOldBreak = GetVector(BREAK_VECTOR);
+  const uint16_t Segment = CodeSegment();
+  SetVector(FPU_VECTOR, FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&DosFpuInterrupt)), Segment});
+  SetVector(BREAK_VECTOR, FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&DosBreakInterrupt)), Segment});
+  Hooked = true;
+  // IRQ 13 must reach the processor: unmask it on the slave controller
+  // (an AT BIOS does so when it finds a coprocessor; not every one does).
+  const uint8_t Mask = In8(0xA1);
+  Irq13WasMasked = (Mask & 0x20) != 0;
+  if (Irq13WasMasked) Out8(0xA1, Mask & ~0x20);
+
+  __asm__ volatile("fninit\n\tfldcw %0" : : "m"(FPU_CONTROL));
+  pc::TickCount(); // the clock counts from here
+
+  for (void (**Constructor)() = __init_array_start; Constructor != __init_array_end; ++Constructor)
+    (*Constructor)();
+}
+
+namespace dos {
+[[noreturn]] void Exit(uint8_t Status) {
+  for (void (**Destructor)() = __fini_array_end; Destructor != __fini_array_start;)
+    (*--Destructor)();
+  // An exception of the last floating-point instruction is reported only
+  // when the next one runs: let it come in while the handler is in place.
+  __asm__ volatile("fwait" ::: "memory");
+  DosRestoreVectors();
+  Terminate(Status);
+}
+} // namespace dos
+
+extern "C" [[noreturn]] void DosExit(int32_t Status) { dos::Exit(static_cast<uint8_t>(Status)); }
+
+// Runs on the fault stack with interrupts enabled again; never returns to
+// the interrupted code.
+extern "C" [[noreturn]] void DosFpuFault() {
+  Out8(0xF0, 0);    // release the coprocessor's busy latch
+  Out8(0xA0, 0x20); // end of interrupt: slave controller
+  Out8(0x20, 0x20); // and master
+  uint16_t Status;
+  __asm__ volatile("fnstsw %0\n\tfnclex" : "=m"(Status));
+  const char *Kind = "Domain";
+  if (!(Status & 0x01)) {
+    if (Status & 0x04)
+      Kind = "Divide by 0";
+    else if (Status & 0x08)
+      Kind = "Overflow";
+  }
+  dos::WriteText(dos::STDERR, "Floating point error: ");
+  dos::WriteText(dos::STDERR, Kind);
+  dos::WriteText(dos::STDERR, ".\nAbnormal program termination\n");
+  __asm__ volatile("fninit" ::: "memory");
+  DosRestoreVectors();
+  Terminate(3);
+}

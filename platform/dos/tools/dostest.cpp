@@ -1,0 +1,137 @@
+// DOSTEST: checks of the DOS run-time that need DOS to run; the test
+// script (tests/dos) compares what it prints with the host's results.
+//
+//   DOSTEST        printf's %f on a table of doubles given by their bits,
+//                  then the heap, the tick-clock quotients and the 387's
+//                  square root, sine and cosine (as bits)
+//   DOSTEST KEY    reads two characters (pc::GetKey) and prints their codes
+#include <stdio.h>
+
+#include <math.h>
+#include <string.h>
+
+#include "args.h"
+#include "pc.h"
+
+namespace {
+
+struct Case {
+  uint32_t High, Low;
+};
+
+// Ordinary values, ties at the sixth decimal and below, the extremes of the
+// format, and the special values.
+const Case FIXED[] = {
+    {0x00000000, 0x00000000}, // 0
+    {0x80000000, 0x00000000}, // -0
+    {0x3FF00000, 0x00000000}, // 1
+    {0x3FE00000, 0x00000000}, // 0.5
+    {0x3EA0C6F7, 0xA0B5ED8D}, // 5e-7 (just below the tie)
+    {0x3EB0C6F7, 0xA0B5ED8D}, // 1e-6
+    {0x3FAC21C2, 0x1C21C21C}, // 1/18.2
+    {0x3FF19519, 0x51951952}, // 20/18.2
+    {0x40240000, 0x00000000}, // 10
+    {0x419D6F34, 0x547E6B75}, // 123456789.123456789
+    {0xC08F4000, 0x00000000}, // -1000
+    {0x7FEFFFFF, 0xFFFFFFFF}, // the largest double
+    {0x00000000, 0x00000001}, // the smallest denormal
+    {0x3FEFFFFF, 0xFFFFFFFF}, // just below 1
+    {0x3FEFFFFE, 0xF39085F5}, // 0.9999995 (just below the tie)
+    {0x3FEFFFFE, 0xF39085F6}, // the next double: just above it
+    {0x7FF00000, 0x00000000}, // infinity
+    {0xFFF00000, 0x00000000}, // -infinity
+    {0x7FF80000, 0x00000000}, // NaN
+};
+
+// Exact binary ties at a shorter precision: half-even rounding.
+struct Tie {
+  uint32_t High;
+  int32_t Precision;
+};
+const Tie TIES[] = {
+    {0x3FC00000, 2}, // 0.125 -> 0.12
+    {0x3FD80000, 2}, // 0.375 -> 0.38
+    {0x40040000, 0}, // 2.5 -> 2
+    {0x400C0000, 0}, // 3.5 -> 4
+    {0x3FE00000, 0}, // 0.5 -> 0
+    {0x3F500000, 3}, // 0.0009765625 -> 0.001
+};
+
+double FromBits(uint32_t High, uint32_t Low) {
+  uint32_t Word[2] = {Low, High};
+  double Value;
+  memcpy(&Value, Word, sizeof(Value));
+  return Value;
+}
+
+void Bits(const char *Name, double Value) {
+  uint32_t Word[2];
+  memcpy(Word, &Value, sizeof(Word));
+  printf("%s %08x%08x\n", Name, Word[1], Word[0]);
+}
+
+// Fills the heap with blocks of Size bytes, each marked, checks the marks,
+// frees them all and does it again: both rounds must give the same count.
+void Heap() {
+  static void *Blocks[2048];
+  int32_t Counts[2] = {0, 0};
+  for (int32_t Round = 0; Round < 2; ++Round) {
+    int32_t Count = 0;
+    while (Count < 2048) {
+      void *Block = pc::Allocate(100);
+      if (Block == nullptr) break;
+      memset(Block, static_cast<int>(Count & 0xFF), 100);
+      Blocks[Count++] = Block;
+    }
+    bool Intact = true;
+    for (int32_t i = 0; i < Count; ++i)
+      for (int32_t j = 0; j < 100; ++j)
+        if (static_cast<uint8_t *>(Blocks[i])[j] != static_cast<uint8_t>(i & 0xFF)) Intact = false;
+    // Free every other block first, so that merging with both neighbours
+    // happens.
+    for (int32_t i = 0; i < Count; i += 2) pc::Release(Blocks[i]);
+    for (int32_t i = 1; i < Count; i += 2) pc::Release(Blocks[i]);
+    Counts[Round] = Count;
+    printf("heap round %d: %s\n", Round, Intact ? "intact" : "OVERWRITTEN");
+  }
+  void *Whole = pc::Allocate(Counts[0] * 100);
+  void *TooBig = pc::Allocate(0x10000);
+  printf("heap same %s, refill %s, too big %s\n", Counts[0] == Counts[1] && Counts[0] > 10 ? "yes" : "no",
+         Whole != nullptr ? "yes" : "no", TooBig == nullptr ? "null" : "NOT NULL");
+  pc::Release(Whole);
+}
+
+} // namespace
+
+int main() {
+  char Text[16];
+  tools::CommandLine(Text, sizeof(Text));
+  if (strcmp(Text, "KEY") == 0) {
+    const int16_t First = pc::GetKey();
+    const int16_t Second = pc::GetKey();
+    printf("keys %d %d\n", First, Second);
+    return 0;
+  }
+  for (const Case &C : FIXED) {
+    const double Value = FromBits(C.High, C.Low);
+    printf("f %08x%08x %f|%.0f|%.3f|%.10f|%12.2f|%-9.1f|\n", C.High, C.Low, Value, Value, Value, Value,
+           Value, Value);
+  }
+  for (const Tie &T : TIES) printf("t %08x00000000 %d %.*f\n", T.High, T.Precision, T.Precision, FromBits(T.High, 0));
+  printf("d %d|%5d|%-5d|%05d|%u|%x|%X|%c|%s|%.2s|%%\n", -42, 42, 42, -42, 4000000000u, 0xBEEFu, 0xBEEFu, 'Q',
+         "text", "text");
+  const int32_t Ticks[] = {0, 1, 20, 182};
+  for (int32_t T : Ticks) printf("clock %d %f\n", T, static_cast<double>(T) / 18.2);
+  Heap();
+  const double Inputs[] = {2.0, 0.5, 1e-300, 3.0, 0.7853981633974483, 1.0, -2.5, 100.0};
+  for (double X : Inputs) {
+    Bits("x", X);
+    Bits("sqrt", sqrt(X < 0 ? -X : X));
+    Bits("sin", sin(X));
+    Bits("cos", cos(X));
+  }
+  const int32_t Before = pc::Clock();
+  const int32_t After = pc::Clock();
+  printf("clock %s\n", After >= Before && Before >= 0 ? "forward" : "BACKWARD");
+  return 0;
+}

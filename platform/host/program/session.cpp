@@ -1,0 +1,167 @@
+// The host program's start and end: it reads the settings, binds the
+// platform to a software adapter, opens the monitor (a window, or none) and
+// installs the keyboard, all before the program's own global objects are
+// built (their constructors already talk to the adapter). At the end it
+// takes the last screenshot and writes the snapshot.
+//
+// Order of start-up: priority 101 enables the floating-point traps, 102 is
+// this session, then the program's own objects.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "console.h"
+#include "fpe.h"
+#include "host.h"
+#include "pngfile.h"
+#include "settings.h"
+#include "window.h"
+
+namespace host {
+namespace {
+
+// Milliseconds between two pictures while the program waits for a key:
+// one 70 Hz frame, rounded.
+const int kWaitFrameMs = 14;
+
+struct Session {
+  std::string name; // the program's, for the window title and file names
+  Settings settings;
+  vga::Adapter *adapter = nullptr;
+  std::unique_ptr<Window> window;
+  std::deque<int> typed; // keys typed in the window, not yet read
+  vga::Frame frame;
+  int screenshots = 0; // pictures taken for VGA_SCREENSHOTS so far
+};
+
+// Built at start-up and never destroyed: the end of the program still needs
+// it after every static object has gone.
+Session *session = nullptr;
+
+std::string ProgramName() {
+  const char *n = program_invocation_short_name;
+  return n && *n ? n : "program";
+}
+
+void Warn(const std::string &message) {
+  fprintf(stderr, "%s: %s\n", session->name.c_str(), message.c_str());
+}
+
+bool SavePicture(const std::string &path, std::string &error) {
+  FloatingPointQuiet quiet;
+  session->adapter->Scanout(session->frame);
+  return WritePng(path, session->frame, error);
+}
+
+// The numbered picture of VGA_SCREENSHOTS: DIR/name-001.png, -002, ...
+void TakeScreenshot() {
+  if (session->settings.screenshots.empty()) return;
+  char number[24];
+  snprintf(number, sizeof number, "-%03d.png", ++session->screenshots);
+  std::string path = session->settings.screenshots + "/" + session->name + number;
+  std::string error;
+  if (!SavePicture(path, error)) Warn("VGA_SCREENSHOTS: " + error);
+}
+
+// F12: a picture in the current directory, under the first free name.
+void SaveMonitorScreenshot() {
+  for (int i = 1; i < 10000; ++i) {
+    char name[64];
+    snprintf(name, sizeof name, "%s-screenshot-%03d.png", session->name.c_str(), i);
+    if (access(name, F_OK) == 0) continue;
+    std::string error;
+    if (SavePicture(name, error))
+      Warn(std::string("screenshot saved as ") + name);
+    else
+      Warn("screenshot: " + error);
+    return;
+  }
+  Warn("screenshot: no free file name in the current directory");
+}
+
+void Show() {
+  session->adapter->Scanout(session->frame);
+  session->window->Present(session->frame);
+}
+
+// Closing the window switches the machine off: the program ends at once,
+// and nothing more is written (no last screenshot, no snapshot).
+[[noreturn]] void PowerOff() {
+  fflush(stdout);
+  fflush(stderr);
+  session->window.reset();
+  _exit(0);
+}
+
+void HandleWindow() {
+  Window::Events events = session->window->Pump(session->typed);
+  if (events.closed) PowerOff();
+  if (events.screenshot) SaveMonitorScreenshot();
+}
+
+// Each emulated frame, at the start of vertical retrace.
+void OnFrame() {
+  Show();
+  HandleWindow();
+}
+
+int NextKey() {
+  TakeScreenshot();
+  if (!session->window) return ConsoleRead();
+  for (;;) {
+    HandleWindow();
+    if (!session->typed.empty()) {
+      int c = session->typed.front();
+      session->typed.pop_front();
+      return c;
+    }
+    // Nothing touches the adapter while the program waits, so the picture
+    // is refreshed from here.
+    Show();
+    session->window->Wait(kWaitFrameMs);
+  }
+}
+
+void EndSession() {
+  TakeScreenshot();
+  const std::string &path = session->settings.state;
+  if (!path.empty()) {
+    std::string error;
+    if (!vga::WriteStateFile(path, session->adapter->state(), error)) Warn("VGA_STATE: " + error);
+  }
+  fflush(stdout);
+  session->window.reset();
+}
+
+__attribute__((constructor(102))) void StartSession() {
+  session = new Session;
+  session->name = ProgramName();
+  std::string error;
+  if (!ReadSettings(getenv, session->settings, error)) {
+    fprintf(stderr, "%s: %s\n", session->name.c_str(), error.c_str());
+    exit(2);
+  }
+
+  session->adapter = new vga::Adapter;
+  Bind(session->adapter);
+  if (session->settings.display != Settings::Display::None)
+    session->window = Window::Open(session->name.c_str());
+  if (session->window) {
+    // A person watches: retrace at 70 Hz of real time, one picture a frame.
+    session->adapter->SetClock(vga::Adapter::Clock::Wall);
+    session->adapter->OnFrame(OnFrame);
+  } else {
+    session->adapter->SetClock(vga::Adapter::Clock::Virtual);
+  }
+  SetKeySource(NextKey);
+  atexit(EndSession);
+}
+
+} // namespace
+} // namespace host

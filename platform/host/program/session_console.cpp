@@ -1,0 +1,83 @@
+#include "console.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace host {
+namespace {
+
+bool input_ended = false;
+struct termios saved;
+volatile sig_atomic_t raw = 0;
+
+// A signal that ends the program while it waits in raw mode puts the
+// terminal back first, then takes its ordinary course.
+void RestoreAndRaise(int sig) {
+  if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallRestoreHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  for (int sig : signals) {
+    struct sigaction now;
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+      struct sigaction sa;
+      memset(&sa, 0, sizeof sa);
+      sa.sa_handler = RestoreAndRaise;
+      sigemptyset(&sa.sa_mask);
+      sigaction(sig, &sa, nullptr);
+    }
+  }
+}
+
+bool EnterRaw() {
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+  InstallRestoreHandlers();
+  struct termios t = saved;
+  // No line editing and no echo; Ctrl-C still interrupts, as it does a DOS
+  // console read.
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+  t.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  raw = 1;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) {
+    raw = 0;
+    return false;
+  }
+  return true;
+}
+
+void LeaveRaw() {
+  if (!raw) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  raw = 0;
+}
+
+} // namespace
+
+int ConsoleRead() {
+  if (input_ended) return -1;
+  bool was_raw = EnterRaw();
+  unsigned char c = 0;
+  ssize_t n;
+  do {
+    n = read(STDIN_FILENO, &c, 1);
+  } while (n < 0 && errno == EINTR);
+  if (was_raw) LeaveRaw();
+  if (n != 1) {
+    input_ended = true;
+    return -1;
+  }
+  return c;
+}
+
+} // namespace host

@@ -1,0 +1,34 @@
+// The host layer's settings, read from the environment as a display library
+// reads its own: the programs themselves read nothing.
+//
+//   VGA_DISPLAY      unset, "window" or "sdl": a window when one can be opened,
+//                    otherwise headless; "none": headless.
+//   VGA_SCREENSHOTS  a directory: a PNG of the monitor each time the program
+//                    waits for a key and when it ends (created if missing).
+//   VGA_STATE        a file: the adapter's snapshot when the program ends.
+//
+// An empty value counts as unset.
+#ifndef PLATFORM_HOST_SETTINGS_H
+#define PLATFORM_HOST_SETTINGS_H
+
+#include <functional>
+#include <string>
+
+namespace host {
+
+struct Settings {
+  enum class Display { Auto, None };
+  Display display = Display::Auto;
+  std::string screenshots; // directory, or empty
+  std::string state;       // file, or empty
+};
+
+// Looks each variable up through `lookup` (getenv in a program; null when
+// unset) and checks that the directory and the file can be written. On a bad
+// setting, false and a one-line message that names the setting and the reason.
+bool ReadSettings(const std::function<const char *(const char *)> &lookup, Settings &out,
+                  std::string &error);
+
+} // namespace host
+
+#endif

@@ -1,0 +1,74 @@
+"""Runs DOS programs in DOSBox, headless: a generated configuration whose
+autoexec mounts a folder as C:, runs the given commands and exits."""
+import os
+import shutil
+import subprocess
+import tempfile
+
+CONF = """[sdl]
+fullscreen=false
+output={output}
+[dosbox]
+machine={machine}
+memsize=16
+captures={captures}
+[render]
+frameskip=0
+aspect=false
+scaler=none
+[cpu]
+core=normal
+cputype=auto
+cycles={cycles}
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[dos]
+keyboardlayout=auto
+[autoexec]
+@echo off
+mount c "{folder}"
+c:
+{commands}
+exit
+"""
+
+
+def run(folder, commands, machine="svga_s3", cycles="max", timeout=60, window=False, env=None):
+    """Runs the DOS commands (a list of lines) with folder as C:. Returns
+    DOSBox's completed process; what the programs wrote is in folder."""
+    captures = os.path.join(folder, "capture")
+    os.makedirs(captures, exist_ok=True)
+    conf = os.path.join(folder, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write(CONF.format(output="surface", machine=machine, captures=captures, cycles=cycles,
+                            folder=folder, commands="\r\n".join(commands)))
+    full_env = dict(os.environ)
+    if not window:
+        full_env.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    if env:
+        full_env.update(env)
+    # DOSBox keeps its own settings under HOME; a private one keeps the
+    # user's out of the test.
+    home = tempfile.mkdtemp(prefix="dosbox-home-")
+    full_env["HOME"] = home
+    try:
+        return subprocess.run(["dosbox", "-conf", conf, "-noconsole", "-exit"], env=full_env,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def stage(com_dir, names, folder):
+    """Copies the named .COM files from com_dir into folder."""
+    for name in names:
+        shutil.copy(os.path.join(com_dir, name), os.path.join(folder, name))

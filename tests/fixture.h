@@ -1,0 +1,153 @@
+// Shared set-up for the tests of the display mode, the colour ramps and the
+// line: a fresh software adapter bound to the platform for every test, the
+// program's own part of the adapter trace, pixel writes decoded from it, and
+// peeks into the planes.
+#ifndef TESTS_FIXTURE_H
+#define TESTS_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "mode/mode.h"
+#include "vga/adapter.h"
+
+namespace fixture {
+
+// A GRAPHICSMODE whose row tables go back to the heap at the end of a test
+// (the real object never releases them).
+struct TestMode : GRAPHICSMODE {
+  explicit TestMode(MODE ThisMode = _320by400in256) : GRAPHICSMODE(ThisMode) {}
+  ~TestMode() {
+    pc::Release(ScanTable);
+    pc::Release(Maxima);
+    pc::Release(Minima);
+  }
+};
+
+// One pixel write as PUTPIXEL makes it: the Map Mask word, then one byte store.
+struct Pixel {
+  int x, y, colour;
+  bool operator==(const Pixel &o) const { return x == o.x && y == o.y && colour == o.colour; }
+  bool operator!=(const Pixel &o) const { return !(*this == o); }
+};
+inline std::ostream &operator<<(std::ostream &os, const Pixel &p) {
+  return os << "(" << p.x << ", " << p.y << ") " << p.colour;
+}
+
+inline vga::Event OutWord(uint16_t port, uint16_t value) {
+  return {vga::Event::Out, 2, false, port, value};
+}
+inline vga::Event OutByte(uint16_t port, uint8_t value) {
+  return {vga::Event::Out, 1, false, port, value};
+}
+inline vga::Event InByte(uint16_t port, uint8_t value) {
+  return {vga::Event::In, 1, false, port, value};
+}
+inline vga::Event WriteByte(uint32_t address, uint8_t value) {
+  return {vga::Event::Write, 1, false, address, value};
+}
+
+inline bool SameEvent(const vga::Event &a, const vga::Event &b) {
+  return a.kind == b.kind && a.width == b.width && a.where == b.where && a.value == b.value;
+}
+// One event as text, for failure messages.
+inline std::string Show(const vga::Event &e) {
+  static const char *const kinds[] = {"In", "Out", "Read", "Write", "Bios"};
+  std::ostringstream os;
+  os << kinds[e.kind] << static_cast<int>(e.width) << " " << std::hex << e.where << " = "
+     << e.value;
+  return os.str();
+}
+
+class AdapterTest : public ::testing::Test {
+protected:
+  std::unique_ptr<vga::Adapter> adapter = std::make_unique<vga::Adapter>();
+
+  // Bound before any member of a derived fixture is built, unbound after
+  // the last one is gone.
+  AdapterTest() {
+    host::Bind(adapter.get());
+    host::LimitAllocations(-1);
+  }
+  ~AdapterTest() override {
+    host::LimitAllocations(-1);
+    host::Bind(nullptr);
+  }
+
+  void StartTrace() {
+    adapter->trace.Clear();
+    adapter->trace.on = true;
+  }
+  // The trace without the accesses the video BIOS made on a call's behalf
+  // (the calls themselves stay, as Bios events). Stops the trace.
+  std::vector<vga::Event> Own() {
+    adapter->trace.on = false;
+    std::vector<vga::Event> own;
+    for (const vga::Event &e : adapter->trace.events)
+      if (!e.from_bios) own.push_back(e);
+    return own;
+  }
+
+  uint8_t Plane(int plane, uint32_t offset) const {
+    return adapter->state().planes[plane][offset & 0xFFFF];
+  }
+  // Puts a value straight into the planes, as a snapshot load would.
+  void Fill(const uint8_t (&values)[4], uint32_t from, uint32_t count) {
+    vga::State s = adapter->state();
+    for (int p = 0; p < 4; ++p)
+      for (uint32_t i = 0; i < count; ++i) s.planes[p][(from + i) & 0xFFFF] = values[p];
+    adapter->Load(s);
+  }
+
+  // Decodes the pixel writes of an own trace: each store must come right
+  // after a single-plane Map Mask word, and lands in the page at page_offset.
+  static std::vector<Pixel> Pixels(const std::vector<vga::Event> &events,
+                                   uint32_t page_offset = 0x8000) {
+    std::vector<Pixel> pixels;
+    for (size_t i = 0; i < events.size(); ++i) {
+      const vga::Event &e = events[i];
+      if (e.kind != vga::Event::Write) continue;
+      const vga::Event *mask = i > 0 ? &events[i - 1] : nullptr;
+      int plane = -1;
+      if (mask && mask->kind == vga::Event::Out && mask->width == 2 && mask->where == 0x3C4 &&
+          (mask->value & 0xFF) == 2) {
+        switch (mask->value >> 8) {
+        case 1: plane = 0; break;
+        case 2: plane = 1; break;
+        case 4: plane = 2; break;
+        case 8: plane = 3; break;
+        }
+      }
+      EXPECT_NE(plane, -1) << "store " << Show(e) << " not preceded by a one-plane Map Mask word";
+      uint32_t offset = e.where - 0xA0000 - page_offset;
+      EXPECT_LT(offset, 32000u) << "store outside the page: " << Show(e);
+      pixels.push_back({static_cast<int>(offset % 80 * 4) + plane, static_cast<int>(offset / 80),
+                        static_cast<int>(e.value)});
+    }
+    return pixels;
+  }
+};
+
+// Exact comparison of two event sequences, with the first difference shown.
+inline ::testing::AssertionResult SameEvents(const std::vector<vga::Event> &got,
+                                             const std::vector<vga::Event> &want) {
+  size_t n = got.size() < want.size() ? got.size() : want.size();
+  for (size_t i = 0; i < n; ++i)
+    if (!SameEvent(got[i], want[i]))
+      return ::testing::AssertionFailure()
+             << "event " << i << ": got " << Show(got[i]) << ", want " << Show(want[i]);
+  if (got.size() != want.size())
+    return ::testing::AssertionFailure()
+           << got.size() << " events, want " << want.size();
+  return ::testing::AssertionSuccess();
+}
+
+} // namespace fixture
+
+#endif

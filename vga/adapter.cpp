@@ -1,0 +1,280 @@
+// The I/O bus of the adapter and its register blocks. Port numbers are
+// decoded here and nowhere else; each block gets named operations.
+#include "adapter.h"
+
+#include <string.h>
+
+#include "registers.h"
+#include "tables.h"
+
+namespace vga {
+
+namespace {
+
+// Port map. The CRTC and Input Status #1 move between 3Dx and 3Bx with
+// Miscellaneous Output bit 0.
+const uint16_t ATTR_PORT = 0x3C0, ATTR_DATA_READ = 0x3C1, MISC_WRITE = 0x3C2;
+const uint16_t SEQ_INDEX = 0x3C4, SEQ_DATA = 0x3C5;
+const uint16_t DAC_MASK = 0x3C6, DAC_READ_INDEX = 0x3C7, DAC_WRITE_INDEX = 0x3C8, DAC_DATA = 0x3C9;
+const uint16_t MISC_READ = 0x3CC, GC_INDEX = 0x3CE, GC_DATA = 0x3CF;
+const uint16_t CRTC_INDEX_COLOUR = 0x3D4, STATUS_COLOUR = 0x3DA;
+const uint16_t CRTC_INDEX_MONO = 0x3B4, STATUS_MONO = 0x3BA;
+
+void CopyMode(const ModeTable &t, State &s) {
+  s.misc = t.misc;
+  memcpy(s.seq, t.seq, sizeof s.seq);
+  memcpy(s.gc, t.gc, sizeof s.gc);
+  memcpy(s.crtc, t.crtc, sizeof s.crtc);
+  memcpy(s.attr, t.attr, sizeof s.attr);
+  memcpy(s.dac, t.dac, sizeof s.dac);
+}
+
+} // namespace
+
+// Power-on followed by DOS's own mode set: text mode 03h, memory zero, the
+// attribute controller expecting an index with the palette source (PAS) on.
+Adapter::Adapter() : state_(new State()) {
+  CopyMode(MODE_03h, *state_);
+  attr_index_ = reg::ATTR_PAS;
+  DecodeMemory();
+  DecodeTiming();
+}
+
+// ---- the bus ---------------------------------------------------------------
+
+void Adapter::Out8(uint16_t port, uint8_t value) {
+  trace.Record({Event::Out, 1, bios_depth_ > 0, port, value});
+  Tick(PORT_DOTS);
+  PortWrite(port, value);
+}
+
+// One bus cycle: the low byte goes to the port, the high byte to the next.
+void Adapter::Out16(uint16_t port, uint16_t value) {
+  trace.Record({Event::Out, 2, bios_depth_ > 0, port, value});
+  Tick(PORT_DOTS);
+  PortWrite(port, static_cast<uint8_t>(value));
+  PortWrite(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+uint8_t Adapter::In8(uint16_t port) {
+  Tick(PORT_DOTS);
+  uint8_t v = PortRead(port);
+  trace.Record({Event::In, 1, bios_depth_ > 0, port, v});
+  return v;
+}
+
+uint16_t Adapter::In16(uint16_t port) {
+  Tick(PORT_DOTS);
+  uint8_t low = PortRead(port);
+  uint8_t high = PortRead(static_cast<uint16_t>(port + 1));
+  uint16_t v = static_cast<uint16_t>(low | (high << 8));
+  trace.Record({Event::In, 2, bios_depth_ > 0, port, v});
+  return v;
+}
+
+bool Adapter::CrtcDecoded(uint16_t port) const {
+  uint16_t base = reg::ColourPorts(*state_) ? CRTC_INDEX_COLOUR : CRTC_INDEX_MONO;
+  return port == base || port == base + 1 || port == base + 6;
+}
+
+void Adapter::PortWrite(uint16_t port, uint8_t value) {
+  switch (port) {
+  case ATTR_PORT: AttrWrite(value); return;
+  case MISC_WRITE: MiscWrite(value); return;
+  case SEQ_INDEX: seq_index_ = value; return;
+  case SEQ_DATA: SeqWrite(value); return;
+  case DAC_MASK: dac_mask_ = value; return;
+  case DAC_READ_INDEX:
+    dac_read_ = value;
+    dac_step_ = 0;
+    dac_reading_ = true;
+    return;
+  case DAC_WRITE_INDEX:
+    dac_write_ = value;
+    dac_step_ = 0;
+    dac_reading_ = false;
+    return;
+  case DAC_DATA: DacWrite(value); return;
+  case GC_INDEX: gc_index_ = value; return;
+  case GC_DATA: GcWrite(value); return;
+  default: break;
+  }
+  if (CrtcDecoded(port)) {
+    uint16_t low = port & 0x0F;
+    if (low == 4) crtc_index_ = value;
+    else if (low == 5) CrtcWrite(value);
+    else ++unknown_; // 3DA/3BA written is the feature control register, not modelled
+    return;
+  }
+  ++unknown_;
+}
+
+uint8_t Adapter::PortRead(uint16_t port) {
+  const State &s = *state_;
+  switch (port) {
+  case ATTR_PORT: return attr_index_;
+  case ATTR_DATA_READ: return AttrRead();
+  case SEQ_INDEX: return seq_index_;
+  case SEQ_DATA:
+    if (seq_index_ < reg::SEQ_COUNT) return s.seq[seq_index_];
+    break;
+  case DAC_MASK: return dac_mask_;
+  case DAC_READ_INDEX: return dac_reading_ ? 3 : 0; // DAC state: 3 reading, 0 writing
+  case DAC_WRITE_INDEX: return dac_write_;
+  case DAC_DATA: return DacRead();
+  case MISC_READ: return s.misc;
+  case GC_INDEX: return gc_index_;
+  case GC_DATA:
+    if (gc_index_ < reg::GC_COUNT) return s.gc[gc_index_];
+    break;
+  default:
+    if (!CrtcDecoded(port)) break;
+    switch (port & 0x0F) {
+    case 4: return crtc_index_;
+    case 5:
+      if (crtc_index_ < reg::CRTC_COUNT) return s.crtc[crtc_index_];
+      break;
+    case 0x0A: return StatusRead();
+    }
+    break;
+  }
+  ++unknown_;
+  return 0xFF; // nothing drives the bus
+}
+
+// ---- register blocks ---------------------------------------------------------
+
+void Adapter::MiscWrite(uint8_t value) {
+  uint64_t now = Now();
+  state_->misc = value;
+  if (clock_ == Clock::Wall) {
+    // The dot clock may have changed: restart the conversion from here.
+    now_ = now;
+    SetClock(Clock::Wall);
+  }
+  DecodeMemory();
+  DecodeTiming();
+}
+
+void Adapter::SeqWrite(uint8_t value) {
+  if (seq_index_ >= reg::SEQ_COUNT) {
+    ++unknown_;
+    return;
+  }
+  state_->seq[seq_index_] = value;
+  if (seq_index_ == 1) DecodeTiming();
+  if (seq_index_ == 2 || seq_index_ == 4) DecodeMemory();
+}
+
+void Adapter::GcWrite(uint8_t value) {
+  if (gc_index_ >= reg::GC_COUNT) {
+    ++unknown_;
+    return;
+  }
+  state_->gc[gc_index_] = value;
+  DecodeMemory();
+}
+
+// CRTC 11 bit 7 protects 00-07 from writes, except the line compare bit 8
+// in Overflow (07 bit 4), so that old programs cannot upset the timing.
+void Adapter::CrtcWrite(uint8_t value) {
+  State &s = *state_;
+  uint8_t i = crtc_index_;
+  if (i >= reg::CRTC_COUNT) {
+    ++unknown_;
+    return;
+  }
+  if (i <= 7 && reg::CrtcProtected(s)) {
+    if (i != 7) return;
+    value = static_cast<uint8_t>((s.crtc[7] & ~0x10) | (value & 0x10));
+  }
+  s.crtc[i] = value;
+  switch (i) {
+  case 0x00: case 0x01: case 0x06: case 0x07: case 0x09:
+  case 0x10: case 0x11: case 0x12:
+    DecodeTiming();
+    break;
+  default: break;
+  }
+}
+
+// Port 3C0 alternates between index and data; any read of Input Status #1
+// sends it back to index. The index keeps bit 5 (PAS).
+void Adapter::AttrWrite(uint8_t value) {
+  if (!attr_data_next_) {
+    attr_index_ = value & 0x3F;
+  } else {
+    uint8_t i = attr_index_ & 0x1F;
+    if (i < reg::ATTR_COUNT) state_->attr[i] = value;
+    else ++unknown_;
+  }
+  attr_data_next_ = !attr_data_next_;
+}
+
+uint8_t Adapter::AttrRead() const {
+  uint8_t i = attr_index_ & 0x1F;
+  return i < reg::ATTR_COUNT ? state_->attr[i] : 0xFF;
+}
+
+// The DAC keeps 6 bits a colour; the index moves on after every third data
+// access, red, green, blue.
+void Adapter::DacWrite(uint8_t value) {
+  state_->dac[dac_write_][dac_step_] = value & 0x3F;
+  if (++dac_step_ == 3) {
+    dac_step_ = 0;
+    ++dac_write_;
+  }
+}
+
+uint8_t Adapter::DacRead() {
+  uint8_t v = state_->dac[dac_read_][dac_step_];
+  if (++dac_step_ == 3) {
+    dac_step_ = 0;
+    ++dac_read_;
+  }
+  return v;
+}
+
+// Input Status #1: bit 3 vertical retrace, bit 0 display enable inactive
+// (horizontal or vertical blanking interval). Reading it also resets the
+// attribute flip-flop.
+uint8_t Adapter::StatusRead() {
+  attr_data_next_ = false;
+  uint64_t pos = (now_ - frame_origin_) % frame_dots_;
+  uint32_t line = static_cast<uint32_t>(pos / line_dots_);
+  uint32_t chr = static_cast<uint32_t>(pos % line_dots_) / char_dots_;
+  uint8_t v = 0;
+  if (line >= display_lines_ || chr >= display_chars_) v |= 0x01;
+  if (line >= retrace_line_ && line < retrace_line_ + retrace_lines_) v |= 0x08;
+  return v;
+}
+
+// ---- BIOS bracket, state ---------------------------------------------------------
+
+void Adapter::EnterBios(uint16_t ax) {
+  trace.Record({Event::Bios, 0, bios_depth_ > 0, ax, 0});
+  ++bios_depth_;
+}
+
+void Adapter::LeaveBios() {
+  if (bios_depth_ > 0) --bios_depth_;
+}
+
+const State &Adapter::state() const { return *state_; }
+
+void Adapter::Load(const State &s) {
+  *state_ = s;
+  DecodeMemory();
+  DecodeTiming();
+}
+
+uint16_t Adapter::LatchedStart() const { return latched_start_; }
+
+void Adapter::Scanout(Frame &out) const {
+  Render(*state_, latched_start_, dac_mask_, out);
+  // Without PAS the attribute controller feeds the overscan colour, not the
+  // pixel data: the screen shows nothing.
+  if (!(attr_index_ & reg::ATTR_PAS)) std::fill(out.rgb.begin(), out.rgb.end(), 0u);
+}
+
+} // namespace vga

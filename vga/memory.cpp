@@ -1,0 +1,160 @@
+// The CPU side of video memory: the window the Graphics Controller maps,
+// the sequencer's plane addressing, the latches and the four write modes.
+//
+// Planes are addressed in one of three ways:
+//   planar  (Chain-4 off, odd/even off): offset o is byte o of every plane;
+//   Chain-4 (Memory Mode bit 3): offset A is plane A & 3 at A & ~3, so four
+//           consecutive bytes land at one location in the four planes;
+//   odd/even (Memory Mode bit 2 = 0): even offsets reach planes 0 and 2,
+//           odd offsets planes 1 and 3, at A & ~1 (text modes).
+// The Map Mask gates every write, Chain-4 included.
+#include "adapter.h"
+#include "registers.h"
+
+namespace vga {
+
+namespace {
+
+uint8_t Expand(uint8_t bits, int plane) { return (bits >> plane) & 1 ? 0xFF : 0x00; }
+
+uint8_t Rotate(uint8_t v, int count) {
+  return static_cast<uint8_t>((v >> count) | (v << ((8 - count) & 7)));
+}
+
+uint8_t Alu(uint8_t data, uint8_t latch, int function) {
+  switch (function) {
+  case 1: return data & latch;
+  case 2: return data | latch;
+  case 3: return data ^ latch;
+  default: return data;
+  }
+}
+
+} // namespace
+
+// Called when the Map Mask, Memory Mode, Miscellaneous Output or a Graphics
+// Controller register changes: picks the window and the kind of store.
+void Adapter::DecodeMemory() {
+  const State &s = *state_;
+  static const uint32_t BASE[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+  static const uint32_t SIZE[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+  window_base_ = BASE[reg::MemoryMap(s)];
+  window_size_ = reg::RamEnabled(s) ? SIZE[reg::MemoryMap(s)] : 0;
+  map_mask_ = reg::MapMask(s);
+
+  if (reg::Chain4(s)) write_addressing_ = Addressing::Chain4;
+  else if (reg::SeqOddEven(s)) write_addressing_ = Addressing::OddEven;
+  else write_addressing_ = Addressing::Planar;
+
+  bool plain = reg::WriteMode(s) == 0 && (reg::SetResetEnable(s) & map_mask_) == 0 &&
+               reg::RotateCount(s) == 0 && reg::AluFunction(s) == 0 && reg::BitMask(s) == 0xFF;
+  if (window_size_ == 0 || map_mask_ == 0) store_ = Store::Dropped;
+  else if (!plain) store_ = Store::Full;
+  else if (write_addressing_ == Addressing::Chain4) store_ = Store::Chain4;
+  else if (write_addressing_ == Addressing::OddEven) store_ = Store::OddEven;
+  else if (map_mask_ == 0x0F) store_ = Store::AllPlanes;
+  else if ((map_mask_ & (map_mask_ - 1)) == 0) {
+    store_ = Store::OnePlane;
+    one_plane_ = static_cast<uint8_t>(map_mask_ == 1 ? 0 : map_mask_ == 2 ? 1 : map_mask_ == 4 ? 2 : 3);
+  } else store_ = Store::Masked;
+}
+
+// The planes a write at window offset `offset` reaches, and where in them.
+uint32_t Adapter::PlaneMaskFor(uint32_t offset, uint32_t &plane_offset) const {
+  switch (write_addressing_) {
+  case Addressing::Chain4:
+    plane_offset = offset & 0xFFFC;
+    return map_mask_ & (1u << (offset & 3));
+  case Addressing::OddEven:
+    plane_offset = offset & 0xFFFE;
+    return map_mask_ & (0x5u << (offset & 1));
+  default:
+    plane_offset = offset & 0xFFFF;
+    return map_mask_;
+  }
+}
+
+void Adapter::Write8(uint32_t address, uint8_t value) {
+  trace.Record({Event::Write, 1, bios_depth_ > 0, address, value});
+  Tick(MEMORY_DOTS);
+  uint32_t offset = address - window_base_;
+  if (offset >= window_size_) return;
+  uint8_t(*planes)[65536] = state_->planes;
+  switch (store_) {
+  case Store::Dropped: return;
+  case Store::OnePlane: planes[one_plane_][offset & 0xFFFF] = value; return;
+  case Store::AllPlanes:
+    offset &= 0xFFFF;
+    planes[0][offset] = planes[1][offset] = planes[2][offset] = planes[3][offset] = value;
+    return;
+  case Store::Full: FullStore(offset, value); return;
+  default: break;
+  }
+  uint32_t plane_offset;
+  uint32_t mask = PlaneMaskFor(offset, plane_offset);
+  for (int p = 0; p < 4; ++p)
+    if (mask & (1u << p)) planes[p][plane_offset] = value;
+}
+
+// The whole write path of the Graphics Controller: set/reset, rotate, the
+// logical function with the latches and the bit mask, by write mode.
+void Adapter::FullStore(uint32_t offset, uint8_t value) {
+  const State &s = *state_;
+  uint32_t plane_offset;
+  uint32_t planes = PlaneMaskFor(offset, plane_offset);
+  int mode = reg::WriteMode(s);
+  uint8_t rotated = Rotate(value, reg::RotateCount(s));
+  uint8_t set_reset = reg::SetReset(s), enable = reg::SetResetEnable(s);
+  for (int p = 0; p < 4; ++p) {
+    if (!(planes & (1u << p))) continue;
+    uint8_t latch = latch_[p];
+    uint8_t data, mask = reg::BitMask(s);
+    switch (mode) {
+    case 0: data = (enable >> p) & 1 ? Expand(set_reset, p) : rotated; break;
+    case 1: state_->planes[p][plane_offset] = latch; continue;
+    case 2: data = Expand(value, p); break;
+    default: // 3: the rotated data, through the bit mask, selects set/reset bits
+      data = Expand(set_reset, p);
+      mask &= rotated;
+      break;
+    }
+    data = Alu(data, latch, reg::AluFunction(s));
+    state_->planes[p][plane_offset] = static_cast<uint8_t>((data & mask) | (latch & ~mask));
+  }
+}
+
+// Every read loads the four latches. Read mode 0 returns one plane; read
+// mode 1 returns 1 bits where every plane enabled in Colour Don't Care
+// matches Colour Compare.
+uint8_t Adapter::Read8(uint32_t address) {
+  Tick(MEMORY_DOTS);
+  uint32_t offset = address - window_base_;
+  uint8_t v = 0xFF;
+  if (offset < window_size_) {
+    const State &s = *state_;
+    uint32_t plane, plane_offset;
+    if (reg::Chain4(s)) {
+      plane = offset & 3;
+      plane_offset = offset & 0xFFFC;
+    } else if (reg::HostOddEven(s)) {
+      plane = (reg::ReadMap(s) & 2) | (offset & 1);
+      plane_offset = offset & 0xFFFE;
+    } else {
+      plane = reg::ReadMap(s);
+      plane_offset = offset & 0xFFFF;
+    }
+    for (int p = 0; p < 4; ++p) latch_[p] = s.planes[p][plane_offset];
+    if (!reg::ReadMode1(s)) {
+      v = latch_[plane];
+    } else {
+      uint8_t differ = 0;
+      for (int p = 0; p < 4; ++p)
+        if ((reg::ColourDontCare(s) >> p) & 1) differ |= latch_[p] ^ Expand(reg::CompareColour(s), p);
+      v = static_cast<uint8_t>(~differ);
+    }
+  }
+  trace.Record({Event::Read, 1, bios_depth_ > 0, address, v});
+  return v;
+}
+
+} // namespace vga

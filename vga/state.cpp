@@ -1,0 +1,98 @@
+// The snapshot file, version 1: "VGASNAP1", Miscellaneous Output, Sequencer
+// 0-4, Graphics Controller 0-8, CRTC 00-18, Attribute 00-14, the DAC (256 x
+// red, green, blue) and the four planes one after another: 262981 bytes.
+#include "state.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+
+namespace vga {
+
+namespace {
+
+const char MAGIC[8] = {'V', 'G', 'A', 'S', 'N', 'A', 'P', '1'};
+
+// The fields in file order; each is a plain byte array of State.
+template <typename S, typename F> void Fields(S &s, F f) {
+  f(&s.misc, sizeof s.misc);
+  f(s.seq, sizeof s.seq);
+  f(s.gc, sizeof s.gc);
+  f(s.crtc, sizeof s.crtc);
+  f(s.attr, sizeof s.attr);
+  f(&s.dac[0][0], sizeof s.dac);
+  f(&s.planes[0][0], sizeof s.planes);
+}
+
+} // namespace
+
+std::vector<uint8_t> Serialize(const State &s) {
+  std::vector<uint8_t> out(MAGIC, MAGIC + sizeof MAGIC);
+  out.reserve(STATE_FILE_SIZE);
+  Fields(s, [&](const uint8_t *p, size_t n) { out.insert(out.end(), p, p + n); });
+  return out;
+}
+
+bool Parse(const uint8_t *data, size_t size, State &out, std::string &error) {
+  if (size != STATE_FILE_SIZE) {
+    error = "not a VGA snapshot: size is " + std::to_string(size) + " bytes, expected " +
+            std::to_string(STATE_FILE_SIZE);
+    return false;
+  }
+  if (data == nullptr || memcmp(data, MAGIC, sizeof MAGIC) != 0) {
+    error = "not a VGA snapshot: does not begin with VGASNAP1";
+    return false;
+  }
+  // Any byte is a register value a program could have written; only the
+  // DAC keeps 6 bits.
+  size_t at = sizeof MAGIC;
+  Fields(out, [&](uint8_t *p, size_t n) {
+    memcpy(p, data + at, n);
+    at += n;
+  });
+  for (auto &entry : out.dac)
+    for (uint8_t &c : entry) c &= 0x3F;
+  return true;
+}
+
+bool ReadStateFile(const std::string &path, State &out, std::string &error) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    error = path + ": " + strerror(errno);
+    return false;
+  }
+  // One byte more than a snapshot holds is enough to tell a longer file.
+  std::vector<uint8_t> data(STATE_FILE_SIZE + 1);
+  size_t n = fread(data.data(), 1, data.size(), f);
+  bool failed = ferror(f) != 0;
+  if (!failed && n == data.size()) {
+    fseek(f, 0, SEEK_END);
+    long end = ftell(f);
+    n = end > 0 ? static_cast<size_t>(end) : n;
+  }
+  fclose(f);
+  if (failed) {
+    error = path + ": read error";
+    return false;
+  }
+  if (!Parse(n == STATE_FILE_SIZE ? data.data() : nullptr, n, out, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+bool WriteStateFile(const std::string &path, const State &s, std::string &error) {
+  std::vector<uint8_t> data = Serialize(s);
+  FILE *f = fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    error = path + ": " + strerror(errno);
+    return false;
+  }
+  bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+  ok = (fclose(f) == 0) && ok;
+  if (!ok) error = path + ": write failed";
+  return ok;
+}
+
+} // namespace vga

@@ -1,0 +1,132 @@
+// CRT timing: the frame geometry from the CRTC registers, the adapter's own
+// clock, and what happens at the start of each vertical retrace.
+//
+// A frame is VT + 2 lines of HT + 5 character clocks of 8 or 9 dots. With the
+// values of modes 03h and 13h that is 449 lines; in 13h a line is 100 x 8 =
+// 800 dots at 25.175 MHz (31.47 kHz, 70.09 Hz frames). Line 0 is the first
+// displayed line. Retrace begins at line VRS and ends at the first line whose
+// low four bits equal VRE: lines 412-413 for VRS 19C, VRE E.
+#include <time.h>
+
+#include <algorithm>
+
+#include "adapter.h"
+#include "registers.h"
+
+namespace vga {
+
+namespace {
+
+// Frames allowed to go by unannounced: when the clock has run further ahead
+// than this (a huge Advance, a paused window), the adapter latches and
+// announces only the latest retrace instead of replaying every one.
+const uint64_t VIRTUAL_CATCH_UP = 1024;
+const uint64_t WALL_CATCH_UP = 1;
+const uint64_t MAX_DOTS = uint64_t(1) << 62;
+
+int64_t MonotonicNs() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+} // namespace
+
+// Called whenever a register of the geometry changes. The frame under way
+// carries on from where it is; if it is already longer than the new frame,
+// a new frame begins now.
+void Adapter::DecodeTiming() {
+  const State &s = *state_;
+  char_dots_ = reg::CharDots(s);
+  line_chars_ = reg::HorizontalTotal(s);
+  line_dots_ = line_chars_ * char_dots_;
+  display_chars_ = reg::DisplayChars(s);
+  frame_lines_ = reg::VerticalTotal(s) + 2;
+  display_lines_ = reg::DisplayEnd(s) + 1;
+
+  // Odd CRTC values still give one retrace a frame, so a program polling
+  // Input Status #1 always sees both states.
+  uint32_t start = reg::RetraceStart(s);
+  uint32_t length = (reg::RetraceEnd(s) - start) & 0x0F;
+  if (length == 0) length = 16;
+  start = std::min(start, frame_lines_ - 1);
+  length = std::min(length, frame_lines_ - start);
+  retrace_line_ = start;
+  retrace_lines_ = length;
+
+  uint64_t pos = (now_ - frame_origin_) % frame_dots_;
+  frame_origin_ = now_ - pos;
+  frame_dots_ = static_cast<uint64_t>(line_dots_) * frame_lines_;
+  if (pos >= frame_dots_) frame_origin_ = now_;
+  retrace_at_ = frame_origin_ + static_cast<uint64_t>(retrace_line_) * line_dots_;
+  if (retrace_at_ < now_) retrace_at_ += frame_dots_;
+  next_event_ = clock_ == Clock::Wall ? 0 : retrace_at_;
+}
+
+// The start of a retrace: latch the start address for the next frame, then
+// tell the listener.
+void Adapter::Catch() {
+  if (clock_ == Clock::Wall) now_ = std::max(now_, WallDots());
+  uint64_t catch_up = clock_ == Clock::Wall ? WALL_CATCH_UP : VIRTUAL_CATCH_UP;
+  while (now_ >= retrace_at_) {
+    uint64_t behind = (now_ - retrace_at_) / frame_dots_;
+    if (behind >= catch_up) retrace_at_ += behind * frame_dots_;
+    frame_origin_ = retrace_at_ - static_cast<uint64_t>(retrace_line_) * line_dots_;
+    retrace_at_ += frame_dots_;
+    ++frames_;
+    latched_start_ = reg::StartAddress(*state_);
+    if (listener_ && !in_listener_) {
+      in_listener_ = true;
+      listener_();
+      in_listener_ = false;
+    }
+  }
+  next_event_ = clock_ == Clock::Wall ? 0 : retrace_at_;
+}
+
+uint32_t Adapter::DotHz() const {
+  return reg::ClockSelect(*state_) == 1 ? 28322000u : 25175000u;
+}
+
+uint64_t Adapter::WallDots() const {
+  int64_t ns = MonotonicNs() - wall_origin_ns_;
+  if (ns < 0) ns = 0;
+  uint64_t sec = static_cast<uint64_t>(ns) / 1000000000u;
+  uint64_t rest = static_cast<uint64_t>(ns) % 1000000000u;
+  uint64_t hz = DotHz();
+  return wall_origin_dots_ + sec * hz + rest * hz / 1000000000u;
+}
+
+void Adapter::SetClock(Clock c) {
+  now_ = Now();
+  clock_ = c;
+  if (c == Clock::Wall) {
+    wall_origin_ns_ = MonotonicNs();
+    wall_origin_dots_ = now_;
+  }
+  next_event_ = c == Clock::Wall ? 0 : retrace_at_;
+}
+
+uint64_t Adapter::Now() const {
+  return clock_ == Clock::Wall ? std::max(now_, WallDots()) : now_;
+}
+
+void Adapter::Advance(uint64_t dots) {
+  now_ = Now();
+  dots = std::min(dots, now_ < MAX_DOTS ? MAX_DOTS - now_ : 0);
+  if (clock_ == Clock::Wall) wall_origin_dots_ += dots;
+  now_ += dots;
+  if (now_ >= next_event_) Catch();
+}
+
+uint64_t Adapter::FramePosition() const { return (Now() - frame_origin_) % frame_dots_; }
+
+bool Adapter::InRetrace() const {
+  uint64_t pos = FramePosition();
+  uint32_t line = static_cast<uint32_t>(pos / line_dots_);
+  return line >= retrace_line_ && line < retrace_line_ + retrace_lines_;
+}
+
+void Adapter::OnFrame(std::function<void()> listener) { listener_ = std::move(listener); }
+
+} // namespace vga
