@@ -12,8 +12,14 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
                 OUTPUT_VARIABLE DOS_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # No header of the host's C library may be found: only the compiler's own
-# freestanding headers (stdint.h, stddef.h, stdarg.h) and platform/dos/include.
-set(DOS_FLAGS "-m16 -march=i386 -Os -ffreestanding -nostdinc -isystem ${DOS_GCC_INCLUDE} \
+# freestanding headers (stddef.h, stdarg.h, float.h) and platform/dos/include,
+# which supplies the few library functions the programs use. The compilation
+# is hosted, so that main is the program's entry as the language defines it
+# (falling off its end returns 0; in a freestanding compilation it would be
+# undefined), but -fno-builtin keeps g++ from assuming anything of the
+# library: printf, sqrt, sin and cos are called as written (an inlined
+# FSQRT, for one, would round twice).
+set(DOS_FLAGS "-m16 -march=i386 -Os -fno-builtin -nostdinc -isystem ${DOS_GCC_INCLUDE} \
 -fno-pic -fno-pie -fno-stack-protector -fno-exceptions -fno-rtti \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics -fno-use-cxa-atexit \
 -ffunction-sections -fdata-sections -fno-tree-loop-distribute-patterns")

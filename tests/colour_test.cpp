@@ -9,13 +9,14 @@ namespace {
 using fixture::AdapterTest;
 using fixture::TestMode;
 
-class ColourTest : public AdapterTest {
+class ColourRampTest : public AdapterTest {
 protected:
   // Every DAC register holds 1, 2, 3: no ramp makes that triple (2 and 3
   // are not in the gamma table).
   void MarkDac() {
     vga::State s = adapter->state();
-    for (auto &e : s.dac) e[0] = 1, e[1] = 2, e[2] = 3;
+    for (auto &e : s.dac)
+      e[0] = 1, e[1] = 2, e[2] = 3;
     adapter->Load(s);
   }
   bool Marked(int reg) const {
@@ -37,13 +38,15 @@ protected:
   int BiosCalls() {
     int calls = 0;
     for (const vga::Event &e : Own())
-      if (e.kind == vga::Event::Bios && e.where == 0x1012) ++calls;
-      else ADD_FAILURE() << "a ramp touches nothing but the DAC load: " << fixture::Show(e);
+      if (e.kind == vga::Event::Bios && e.where == 0x1012)
+        ++calls;
+      else
+        ADD_FAILURE() << "a ramp touches nothing but the DAC load: " << fixture::Show(e);
     return calls;
   }
 };
 
-TEST_F(ColourTest, GreyRampLandsInTheDac) {
+TEST_F(ColourRampTest, GreyRampLandsInTheDac) {
   TestMode mode;
   vga::State before = adapter->state();
   StartTrace();
@@ -64,7 +67,7 @@ TEST_F(ColourTest, GreyRampLandsInTheDac) {
   EXPECT_EQ(bits, 5);
 }
 
-TEST_F(ColourTest, GammaTableIsTheBindingOne) {
+TEST_F(ColourRampTest, GammaTableIsTheBindingOne) {
   const uint8_t want[64] = {0,  10, 14, 17, 19, 21, 23, 24, 26, 27, 28, 29, 31, 32, 33, 34,
                             35, 36, 37, 37, 38, 39, 40, 41, 41, 42, 43, 44, 44, 45, 46, 46,
                             47, 48, 48, 49, 49, 50, 51, 51, 52, 52, 53, 53, 54, 54, 55, 55,
@@ -74,7 +77,7 @@ TEST_F(ColourTest, GammaTableIsTheBindingOne) {
 
 // Linear intensities exactly halfway between two integers: the 80-bit steps
 // decide which way they go.
-TEST_F(ColourTest, HalfwayLevelsFollowTheExtendedRounding) {
+TEST_F(ColourRampTest, HalfwayLevelsFollowTheExtendedRounding) {
   struct Case {
     int16_t levels, max, level;
     uint8_t red;
@@ -90,10 +93,13 @@ TEST_F(ColourTest, HalfwayLevelsFollowTheExtendedRounding) {
   EXPECT_EQ(static_cast<int>(t), 0);
 }
 
-TEST_F(ColourTest, EndsOfARamp) {
+TEST_F(ColourRampTest, EndsOfARamp) {
   struct Case {
     int16_t base, levels, red, green, blue;
-  } cases[] = {{0, 2, 63, 0, 30}, {100, 32, 47, 63, 1}, {255, 1, 20, 40, 60}, {0, 256, 63, 62, 0},
+  } cases[] = {{0, 2, 63, 0, 30},
+               {100, 32, 47, 63, 1},
+               {255, 1, 20, 40, 60},
+               {0, 256, 63, 62, 0},
                {40, 64, 0, 0, 0}};
   for (const Case &c : cases) {
     MarkDac();
@@ -109,12 +115,13 @@ TEST_F(ColourTest, EndsOfARamp) {
       EXPECT_TRUE(last[0] == 0 && last[1] == 0 && last[2] == 0) << c.levels;
     }
     for (int j = 1; j < c.levels; ++j)
-      for (int k = 0; k < 3; ++k) ASSERT_LE(PaletteBlock[j][k], PaletteBlock[j - 1][k]);
+      for (int k = 0; k < 3; ++k)
+        ASSERT_LE(PaletteBlock[j][k], PaletteBlock[j - 1][k]);
     ExpectLoaded(c.base, c.base + c.levels, 0);
   }
 }
 
-TEST_F(ColourTest, ShorterRampLeavesTheRowsBehindIt) {
+TEST_F(ColourRampTest, ShorterRampLeavesTheRowsBehindIt) {
   COLOUR first(0, 64, 6, 63, 40, 20);
   uint8_t rows[64][3];
   memcpy(rows, PaletteBlock, sizeof rows);
@@ -131,7 +138,7 @@ TEST_F(ColourTest, ShorterRampLeavesTheRowsBehindIt) {
 
 // Out of the DAC's range: only registers 0 to 255 are loaded, from the rows
 // that belong to them, and the ramp keeps the caller's values.
-TEST_F(ColourTest, OutOfRangeValuesAreCutBackToTheDac) {
+TEST_F(ColourRampTest, OutOfRangeValuesAreCutBackToTheDac) {
   struct Case {
     int16_t base, levels, red, green, blue;
     int first, end, row0; // registers loaded and the row of the first
@@ -162,7 +169,7 @@ TEST_F(ColourTest, OutOfRangeValuesAreCutBackToTheDac) {
   }
 }
 
-TEST_F(ColourTest, NoLevelsLoadNothing) {
+TEST_F(ColourRampTest, NoLevelsLoadNothing) {
   COLOUR previous(0, 8, 3, 63, 63, 63);
   uint8_t rows[256][3];
   memcpy(rows, PaletteBlock, sizeof rows);
@@ -180,7 +187,7 @@ TEST_F(ColourTest, NoLevelsLoadNothing) {
   }
 }
 
-TEST_F(ColourTest, ModeSetReplacesARampWithTheDefaultPalette) {
+TEST_F(ColourRampTest, ModeSetReplacesARampWithTheDefaultPalette) {
   TestMode first;
   vga::State fresh = adapter->state();
   COLOUR grey(16, 32, 5, 47, 47, 47);
@@ -189,7 +196,7 @@ TEST_F(ColourTest, ModeSetReplacesARampWithTheDefaultPalette) {
   EXPECT_EQ(0, memcmp(adapter->state().dac, fresh.dac, sizeof fresh.dac));
 }
 
-TEST_F(ColourTest, HeapRampWithoutMemoryIsNullAndTouchesNothing) {
+TEST_F(ColourRampTest, HeapRampWithoutMemoryIsNullAndTouchesNothing) {
   host::LimitAllocations(0);
   StartTrace();
   COLOUR *ramp = new COLOUR(16, 32, 5, 47, 47, 47);

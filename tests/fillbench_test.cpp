@@ -39,7 +39,8 @@ bool SameRegisters(const vga::State &a, const vga::State &b) {
 size_t PlaneBytesChanged(const vga::State &a, const vga::State &b) {
   size_t changed = 0;
   for (int p = 0; p < 4; ++p)
-    for (size_t i = 0; i < sizeof a.planes[p]; ++i) changed += a.planes[p][i] != b.planes[p][i];
+    for (size_t i = 0; i < sizeof a.planes[p]; ++i)
+      changed += a.planes[p][i] != b.planes[p][i];
   return changed;
 }
 
@@ -83,7 +84,8 @@ TEST_F(Fillbench, PrintsElapsedSeconds) {
       // The difference of two 32-bit readings, even near the top of the range.
       {INT32_MAX - 20, 20, "Time taken was : 1.098901.\n"},
   };
-  for (const Case &c : cases) EXPECT_EQ(Run(c.start, c.ticks), c.line) << c.ticks << " ticks";
+  for (const Case &c : cases)
+    EXPECT_EQ(Run(c.start, c.ticks), c.line) << c.ticks << " ticks";
 }
 
 // 640,000 one-byte stores, in loop order, to offsets 0-319 of segment 0xA000;
@@ -114,7 +116,8 @@ TEST_F(Fillbench, StoresEveryByteInOrder) {
 // and nothing else changes, memory or registers.
 TEST_F(Fillbench, LeavesTheLastValueInMode13h) {
   host::Bios().SetMode(0x13);
-  for (uint32_t i = 0; i < 0x10000; ++i) adapter.Write8(WINDOW + i, static_cast<uint8_t>(i % 199));
+  for (uint32_t i = 0; i < 0x10000; ++i)
+    adapter.Write8(WINDOW + i, static_cast<uint8_t>(i % 199));
   const vga::State before = adapter.state();
   Run();
   const vga::State &after = adapter.state();
@@ -172,7 +175,8 @@ TEST(FillbenchProgram, PrintsOneLine) {
     if (strncmp(*e, "VGA_", 4) != 0 && strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
   }
   std::vector<char *> envp;
-  for (std::string &e : env) envp.push_back(&e[0]);
+  for (std::string &e : env)
+    envp.push_back(&e[0]);
   envp.push_back(nullptr);
   char *argv[] = {&program[0], nullptr};
   pid_t pid;
@@ -189,7 +193,8 @@ TEST(FillbenchProgram, PrintsOneLine) {
   EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(complained, "");
   regex_t line;
-  ASSERT_EQ(regcomp(&line, "^Time taken was : [0-9]+\\.[0-9]{6}\\.\n$", REG_EXTENDED | REG_NOSUB), 0);
+  ASSERT_EQ(regcomp(&line, "^Time taken was : [0-9]+\\.[0-9]{6}\\.\n$", REG_EXTENDED | REG_NOSUB),
+            0);
   EXPECT_EQ(regexec(&line, printed.c_str(), 0, nullptr, 0), 0) << "printed: " << printed;
   regfree(&line);
 }

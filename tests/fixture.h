@@ -101,7 +101,8 @@ protected:
   void Fill(const uint8_t (&values)[4], uint32_t from, uint32_t count) {
     vga::State s = adapter->state();
     for (int p = 0; p < 4; ++p)
-      for (uint32_t i = 0; i < count; ++i) s.planes[p][(from + i) & 0xFFFF] = values[p];
+      for (uint32_t i = 0; i < count; ++i)
+        s.planes[p][(from + i) & 0xFFFF] = values[p];
     adapter->Load(s);
   }
 
@@ -118,10 +119,18 @@ protected:
       if (mask && mask->kind == vga::Event::Out && mask->width == 2 && mask->where == 0x3C4 &&
           (mask->value & 0xFF) == 2) {
         switch (mask->value >> 8) {
-        case 1: plane = 0; break;
-        case 2: plane = 1; break;
-        case 4: plane = 2; break;
-        case 8: plane = 3; break;
+        case 1:
+          plane = 0;
+          break;
+        case 2:
+          plane = 1;
+          break;
+        case 4:
+          plane = 2;
+          break;
+        case 8:
+          plane = 3;
+          break;
         }
       }
       EXPECT_NE(plane, -1) << "store " << Show(e) << " not preceded by a one-plane Map Mask word";
@@ -143,8 +152,7 @@ inline ::testing::AssertionResult SameEvents(const std::vector<vga::Event> &got,
       return ::testing::AssertionFailure()
              << "event " << i << ": got " << Show(got[i]) << ", want " << Show(want[i]);
   if (got.size() != want.size())
-    return ::testing::AssertionFailure()
-           << got.size() << " events, want " << want.size();
+    return ::testing::AssertionFailure() << got.size() << " events, want " << want.size();
   return ::testing::AssertionSuccess();
 }
 

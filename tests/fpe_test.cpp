@@ -3,6 +3,7 @@
 // Everything that enables the traps runs in a child process.
 #include <fenv.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,6 +16,7 @@ std::string Message(const char *kind) {
   return std::string("^Floating point error: ") + kind + "\\.\nAbnormal program termination\n$";
 }
 
+volatile int zero_i = 0, seven_i = 7;
 volatile float zero_f = 0, one_f = 1, big_f = 3e38f, tiny_f = 1e-30f;
 volatile double big_d = 1e300;
 volatile long double zero_x = 0, one_x = 1, big_x = 1e4000L;
@@ -73,9 +75,9 @@ TEST(FpeDeathTest, UnderflowAndInexactPass) {
   EXPECT_EXIT(
       {
         host::EnableFloatingPointTraps();
-        volatile float f = tiny_f * tiny_f;      // underflows to 0
-        volatile float g = one_f / 3;            // inexact
-        volatile long double x = one_x / 3;      // inexact, 387
+        volatile float f = tiny_f * tiny_f;                  // underflows to 0
+        volatile float g = one_f / 3;                        // inexact
+        volatile long double x = one_x / 3;                  // inexact, 387
         volatile float h = static_cast<float>(x * 1e-4000L); // underflow on store
         (void)f;
         (void)g;
@@ -108,6 +110,23 @@ TEST(FpeDeathTest, QuietGuardMasksAndRestores) {
         (void)r;
       },
       ::testing::ExitedWithCode(3), Message("Divide by 0"));
+}
+
+// The processor's own division, also in the sanitizer build, whose
+// undefined-behaviour check would otherwise stop the program before it.
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int Divide(int a, int b) {
+  return a / b;
+}
+
+// Integer division is no floating-point fault: it keeps the system's action.
+TEST(FpeDeathTest, IntegerDivisionKeepsTheDefault) {
+  EXPECT_EXIT(
+      {
+        host::EnableFloatingPointTraps();
+        volatile int r = Divide(seven_i, zero_i);
+        (void)r;
+      },
+      ::testing::KilledBySignal(SIGFPE), "^$");
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // the demo must leave, and its settings checked.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <stdlib.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <string>
@@ -223,6 +225,60 @@ TEST(FlipdemoSettings, ScreenshotDirectoryIsCreated) {
       frontend::Run(kFlipdemo, {}, {{"VGA_SCREENSHOTS", d / "new"}, {"VGA_DISPLAY", "NONE"}}, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(Exists(d / "new/flipdemo-003.png"));
+}
+
+// On a terminal each key wait reads one key as it is typed, without echo,
+// and puts the terminal back afterwards.
+TEST(FlipdemoTerminal, KeysComeRawAndUnechoed) {
+  int fd = -1;
+  pid_t pid = forkpty(&fd, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("VGA_DISPLAY", "none", 1);
+    execl(kFlipdemo, kFlipdemo, static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  auto lflags = [&] {
+    struct termios t;
+    return tcgetattr(fd, &t) == 0 ? t.c_lflag : tcflag_t(ICANON | ECHO);
+  };
+  auto wait_for_raw = [&] {
+    for (int i = 0; i < 500 && (lflags() & (ICANON | ECHO)); ++i)
+      usleep(10000);
+    return (lflags() & (ICANON | ECHO)) == 0;
+  };
+  std::string echoed;
+  auto drain = [&] {
+    for (int i = 0; i < 20; ++i) {
+      struct pollfd p = {fd, POLLIN, 0};
+      if (poll(&p, 1, 10) > 0 && (p.revents & POLLIN)) {
+        char buf[256];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return;
+        echoed.append(buf, size_t(n));
+      }
+    }
+  };
+  for (char key : {'a', 'b'}) {
+    ASSERT_TRUE(wait_for_raw()) << "no raw key wait before '" << key << "'";
+    ASSERT_EQ(write(fd, &key, 1), 1);
+    drain();
+  }
+  int status = -1;
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) usleep(10000);
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "flipdemo did not end after two keys";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(echoed, "");
+  EXPECT_EQ(lflags() & (ICANON | ECHO), tcflag_t(ICANON | ECHO));
+  close(fd);
 }
 
 } // namespace

@@ -43,11 +43,13 @@ struct DiffCase {
     for (int i = 16; i <= 19; ++i)
       b.dac[i][0] = b.dac[i][1] = b.dac[i][2] = 42;
     b.dac[20][0] = 1, b.dac[20][1] = 2, b.dac[20][2] = 3;
-    // Plane 1, second page: rows 10-12 and, apart from them, row 14.
+    // Plane 1, second page: rows 10-12, row 14 close enough to join them,
+    // and row 40 on its own.
     for (int row = 10; row <= 12; ++row)
       for (int x = 2; x <= 5; ++x)
         b.planes[1][0x8000 + 80 * row + x] = 7;
     b.planes[1][0x8000 + 80 * 14 + 79] = 9;
+    b.planes[1][0x8000 + 80 * 40 + 79] = 9;
     // Plane 3, first page: the last byte before the second page.
     a.planes[3][0x7FFF] = 0xAA;
     expected = {
@@ -57,9 +59,9 @@ struct DiffCase {
         "ATTR 10 (Attribute Mode Control): 00 -> 41",
         "DAC 16-19: 0 0 0 -> 42 42 42",
         "DAC 20: 0 0 0 -> 1 2 3",
-        "plane 1 page 1 rows 10-12 bytes 2-5: 12 bytes differ (first at row 10 byte 2, offset "
+        "plane 1 page 1 rows 10-14 bytes 2-79: 13 bytes differ (first at row 10 byte 2, offset "
         "8322: 00 -> 07)",
-        "plane 1 page 1 row 14 byte 79: 1 byte differs (first at row 14 byte 79, offset 84AF: 00 "
+        "plane 1 page 1 row 40 byte 79: 1 byte differs (first at row 40 byte 79, offset 8CCF: 00 "
         "-> 09)",
         "plane 3 page 0 row 409 byte 47: 1 byte differs (first at row 409 byte 47, offset 7FFF: AA "
         "-> "

@@ -18,14 +18,16 @@ using mathtest::SameReal;
 MATRIX Filled(float value) {
   MATRIX m;
   for (auto &row : m.v)
-    for (float &e : row) e = value;
+    for (float &e : row)
+      e = value;
   return m;
 }
 
 TEST(MathMatrix, DefaultIsTheIdentity) {
   MATRIX m;
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_TRUE(SameReal(m.v[r][c], r == c ? 1.0f : 0.0f));
+    for (int c = 0; c < 4; ++c)
+      EXPECT_TRUE(SameReal(m.v[r][c], r == c ? 1.0f : 0.0f));
   MATRIX n = Filled(3);
   n.Identity();
   EXPECT_TRUE(SameMatrix(n, m));
@@ -45,7 +47,8 @@ TEST(MathMatrix, ProductIsTheFullFourByFour) {
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
       double sum = 0;
-      for (int k = 0; k < 4; ++k) sum += static_cast<double>(a.v[i][k]) * b.v[k][j];
+      for (int k = 0; k < 4; ++k)
+        sum += static_cast<double>(a.v[i][k]) * b.v[k][j];
       EXPECT_TRUE(SameReal(p.v[i][j], static_cast<float>(sum))) << i << "," << j;
     }
   }
@@ -194,12 +197,14 @@ TEST_F(MathMultiply, InPlaceMatchesSeparateArrays) {
   std::copy(in, in + 4, same);
   m.Multiply(4, in, out);
   m.Multiply(4, same, same);
-  for (int k = 0; k < 4; ++k) EXPECT_TRUE(SamePoint(same[k], out[k].v[0], out[k].v[1], out[k].v[2]));
+  for (int k = 0; k < 4; ++k)
+    EXPECT_TRUE(SamePoint(same[k], out[k].v[0], out[k].v[1], out[k].v[2]));
 
   std::copy(in, in + 4, same);
   m.Multiply(4, in, out, Move);
   m.Multiply(4, same, same, Move);
-  for (int k = 0; k < 4; ++k) EXPECT_TRUE(SamePoint(same[k], out[k].v[0], out[k].v[1], out[k].v[2]));
+  for (int k = 0; k < 4; ++k)
+    EXPECT_TRUE(SamePoint(same[k], out[k].v[0], out[k].v[1], out[k].v[2]));
 }
 
 // The last point goes first: with the output one point above the input in
@@ -220,7 +225,8 @@ TEST_F(MathMultiply, CountOfZeroOrLessTransformsNothing) {
     m.Multiply(n, in, out);
     m.Multiply(n, in, out, Move);
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(out);
-    for (size_t i = 0; i < sizeof out; ++i) ASSERT_EQ(bytes[i], 0x3C) << "n = " << n;
+    for (size_t i = 0; i < sizeof out; ++i)
+      ASSERT_EQ(bytes[i], 0x3C) << "n = " << n;
   }
 }
 

@@ -35,7 +35,8 @@ TEST(MathPoint, DefaultConstructionWritesNothing) {
   ::new (storage) POINT;
   ::new (storage) POINT();
   mathtest::Escape(storage);
-  for (unsigned char byte : storage) EXPECT_EQ(byte, 0xA5);
+  for (unsigned char byte : storage)
+    EXPECT_EQ(byte, 0xA5);
 }
 
 TEST(MathPoint, CompoundOperatorsOnItself) {

@@ -43,7 +43,8 @@ inline ::testing::AssertionResult SameMatrix(const MATRIX &a, const MATRIX &b) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) {
       ::testing::AssertionResult same = SameReal(a.v[r][c], b.v[r][c]);
-      if (!same) return ::testing::AssertionFailure() << "v[" << r << "][" << c << "] is " << same.message();
+      if (!same)
+        return ::testing::AssertionFailure() << "v[" << r << "][" << c << "] is " << same.message();
     }
   }
   return ::testing::AssertionSuccess();
@@ -57,7 +58,8 @@ inline void Escape(void *p) { asm volatile("" : : "r"(p) : "memory"); }
 inline MATRIX Numbered(float base = 2.0f) {
   MATRIX m;
   for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) m.v[r][c] = base + 0.25f * static_cast<float>(4 * r + c);
+    for (int c = 0; c < 4; ++c)
+      m.v[r][c] = base + 0.25f * static_cast<float>(4 * r + c);
   }
   return m;
 }

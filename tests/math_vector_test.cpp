@@ -15,14 +15,16 @@ TEST(MathVector, HasTheLayoutOfAPoint) {
   EXPECT_EQ(sizeof(VECTOR), 3 * sizeof(REAL));
   VECTOR vs[2] = {VECTOR(1, 2, 3), VECTOR(4, 5, 6)};
   const REAL *flat = vs[0].v;
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(flat[i], static_cast<REAL>(i + 1));
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(flat[i], static_cast<REAL>(i + 1));
 
   alignas(VECTOR) unsigned char storage[sizeof(VECTOR)];
   memset(storage, 0x5A, sizeof storage);
   mathtest::Escape(storage);
   ::new (storage) VECTOR();
   mathtest::Escape(storage);
-  for (unsigned char byte : storage) EXPECT_EQ(byte, 0x5A);
+  for (unsigned char byte : storage)
+    EXPECT_EQ(byte, 0x5A);
 }
 
 TEST(MathVector, DifferenceOfTwoPoints) {

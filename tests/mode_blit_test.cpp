@@ -17,7 +17,7 @@ uint8_t Pattern(int plane, uint32_t offset) {
   return static_cast<uint8_t>(offset * 13 + (offset >> 8) * 7 + plane * 61 + 1);
 }
 
-class BlitTest : public AdapterTest {
+class ModeBlitTest : public AdapterTest {
 protected:
   TestMode mode;
   vga::State before;
@@ -26,7 +26,8 @@ protected:
   void SetUp() override {
     vga::State s = adapter->state();
     for (int p = 0; p < 4; ++p)
-      for (uint32_t o = 0; o < 65536; ++o) s.planes[p][o] = Pattern(p, o);
+      for (uint32_t o = 0; o < 65536; ++o)
+        s.planes[p][o] = Pattern(p, o);
     adapter->Load(s);
     before = adapter->state();
   }
@@ -41,15 +42,15 @@ protected:
         if (o < 32000 && row >= 0 && row < rows && byte >= 0 && byte < bytes)
           want = before.planes[p][0x8000 + (from_row + row) * 80 + from + byte];
         if (Plane(p, o) != want) {
-          ADD_FAILURE() << "plane " << p << " offset " << o << ": " << int(Plane(p, o))
-                        << ", want " << int(want);
+          ADD_FAILURE() << "plane " << p << " offset " << o << ": " << int(Plane(p, o)) << ", want "
+                        << int(want);
           return;
         }
       }
   }
 };
 
-TEST_F(BlitTest, CopiesAllFourPlanesRowByRow) {
+TEST_F(ModeBlitTest, CopiesAllFourPlanesRowByRow) {
   StartTrace();
   mode.Blitter(0, 0, 0, 0, 100, 100);
   std::vector<vga::Event> own = Own();
@@ -59,9 +60,9 @@ TEST_F(BlitTest, CopiesAllFourPlanesRowByRow) {
 
   // Map Mask, write mode 1 set around the moves, then put back.
   ASSERT_GE(own.size(), 4u + 2 * 2500 + 2);
-  EXPECT_TRUE(SameEvents({own.begin(), own.begin() + 4},
-                         {OutWord(0x3C4, 0x0F02), OutByte(0x3CE, 5), InByte(0x3CF, 0x40),
-                          OutByte(0x3CF, 0x41)}));
+  EXPECT_TRUE(
+      SameEvents({own.begin(), own.begin() + 4}, {OutWord(0x3C4, 0x0F02), OutByte(0x3CE, 5),
+                                                  InByte(0x3CF, 0x40), OutByte(0x3CF, 0x41)}));
   EXPECT_TRUE(SameEvents({own.end() - 2, own.end()}, {OutByte(0x3CE, 5), OutByte(0x3CF, 0x40)}));
   // Byte moves only, each from the second page to the first, first byte first.
   std::vector<vga::Event> moves(own.begin() + 4, own.end() - 2);
@@ -77,7 +78,7 @@ TEST_F(BlitTest, CopiesAllFourPlanesRowByRow) {
   }
 }
 
-TEST_F(BlitTest, SameResultWhicheverPageIsTheDrawingPage) {
+TEST_F(ModeBlitTest, SameResultWhicheverPageIsTheDrawingPage) {
   mode.Blitter(40, 7, 12, 30, 93, 61);
   vga::State with_page1 = adapter->state();
   adapter->Load(before);
@@ -93,15 +94,15 @@ TEST_F(BlitTest, SameResultWhicheverPageIsTheDrawingPage) {
 
 // Whole plane bytes: the source starts at byte dl >> 2, the destination at
 // dx >> 2, and the width is (dr - dl) >> 2.
-TEST_F(BlitTest, RoundsToWholeBytes) {
+TEST_F(ModeBlitTest, RoundsToWholeBytes) {
   mode.Blitter(6, 1, 2, 3, 9, 5);
   ExpectCopied(0, 3, 1, 1, 1, 2);
 }
 
-TEST_F(BlitTest, EmptyBlocksMoveNothingButStillSetTheMapMask) {
+TEST_F(ModeBlitTest, EmptyBlocksMoveNothingButStillSetTheMapMask) {
   const int16_t cases[][6] = {
-      {0, 0, 0, 0, 100, 0},  {0, 0, 0, 50, 100, 10}, {0, 0, 5, 0, 5, 100},
-      {0, 0, 5, 0, 8, 100},  {0, 0, 100, 0, 50, 10}, {0, 0, 0, 0, 3, 400},
+      {0, 0, 0, 0, 100, 0}, {0, 0, 0, 50, 100, 10}, {0, 0, 5, 0, 5, 100},
+      {0, 0, 5, 0, 8, 100}, {0, 0, 100, 0, 50, 10}, {0, 0, 0, 0, 3, 400},
   };
   for (const auto &c : cases) {
     mode.MAPMASK(1);
@@ -115,7 +116,7 @@ TEST_F(BlitTest, EmptyBlocksMoveNothingButStillSetTheMapMask) {
 
 // Blocks that reach off their page lose the bytes and rows that lie off it,
 // on both sides at once; nothing outside the two pages is read or written.
-TEST_F(BlitTest, ClipsBothBlocksToThePage) {
+TEST_F(ModeBlitTest, ClipsBothBlocksToThePage) {
   struct Case {
     int16_t dx, dy, dl, dt, dr, db;
     int from, from_row, to, to_row, bytes, rows;
@@ -131,8 +132,8 @@ TEST_F(BlitTest, ClipsBothBlocksToThePage) {
       {-32768, 0, -32768, 0, 32767, 1, 0, 0, 0, 0, 80, 1},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.dx << " " << c.dy << " " << c.dl << " " << c.dt
-                                      << " " << c.dr << " " << c.db);
+    SCOPED_TRACE(::testing::Message() << c.dx << " " << c.dy << " " << c.dl << " " << c.dt << " "
+                                      << c.dr << " " << c.db);
     adapter->Load(before);
     StartTrace();
     mode.Blitter(c.dx, c.dy, c.dl, c.dt, c.dr, c.db);

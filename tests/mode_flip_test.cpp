@@ -8,7 +8,7 @@ using fixture::OutWord;
 using fixture::SameEvents;
 using fixture::TestMode;
 
-using FlipTest = AdapterTest;
+using ModeFlipTest = AdapterTest;
 
 bool StatusRead(const vga::Event &e) {
   return e.kind == vga::Event::In && e.width == 2 && e.where == 0x3DA;
@@ -20,10 +20,12 @@ bool Retrace(const vga::Event &e) { return (e.value & 0x08) != 0; }
 // one inside the next.
 void ExpectFlipTrace(const std::vector<vga::Event> &own, uint16_t high_word, bool in_retrace) {
   size_t words = 0;
-  while (words < own.size() && StatusRead(own[words])) ++words;
+  while (words < own.size() && StatusRead(own[words]))
+    ++words;
   ASSERT_GE(words, 1u);
   ASSERT_LE(words + 2, own.size());
-  for (size_t i = 0; i + 1 < words; ++i) EXPECT_TRUE(Retrace(own[i])) << i;
+  for (size_t i = 0; i + 1 < words; ++i)
+    EXPECT_TRUE(Retrace(own[i])) << i;
   EXPECT_FALSE(Retrace(own[words - 1]));
   EXPECT_EQ(Retrace(own[0]), in_retrace);
   EXPECT_TRUE(SameEvents({own.begin() + words, own.begin() + words + 2},
@@ -36,7 +38,7 @@ void ExpectFlipTrace(const std::vector<vga::Event> &own, uint16_t high_word, boo
   }
 }
 
-TEST_F(FlipTest, EachFlipSwapsThePagesAndShowsTheOneJustDrawn) {
+TEST_F(ModeFlipTest, EachFlipSwapsThePagesAndShowsTheOneJustDrawn) {
   TestMode mode;
   struct Step {
     uint16_t page, offset, high_word, shown;
@@ -46,38 +48,44 @@ TEST_F(FlipTest, EachFlipSwapsThePagesAndShowsTheOneJustDrawn) {
     // previous returned, at the start of a retrace.
     bool in_retrace = adapter->InRetrace();
     EXPECT_EQ(in_retrace, &s != steps);
-    uint64_t frames = adapter->Frames();
+    int frames = 0;
+    adapter->OnFrame([&frames] { ++frames; });
     StartTrace();
     mode.FlipPage();
     ExpectFlipTrace(Own(), s.high_word, in_retrace);
     EXPECT_EQ(mode.Page, s.page);
     EXPECT_EQ(mode.Offset, s.offset);
     EXPECT_TRUE(adapter->InRetrace());
-    EXPECT_EQ(adapter->Frames(), frames + 1);
+    EXPECT_EQ(frames, 1); // retraces begun during the call
     EXPECT_EQ(adapter->LatchedStart(), s.shown);
+    adapter->OnFrame(nullptr);
   }
 }
 
-TEST_F(FlipTest, CalledDuringRetraceWaitsForTheNextOne) {
+TEST_F(ModeFlipTest, CalledDuringRetraceWaitsForTheNextOne) {
   TestMode mode;
-  while (!adapter->InRetrace()) adapter->Advance(200);
-  uint64_t frames = adapter->Frames();
+  while (!adapter->InRetrace())
+    adapter->Advance(200);
+  int frames = 0;
+  adapter->OnFrame([&frames] { ++frames; });
   StartTrace();
   mode.FlipPage();
   ExpectFlipTrace(Own(), 0x800C, true);
   // It returned at the start of the following retrace, not inside the one
   // under way when it was called.
   EXPECT_TRUE(adapter->InRetrace());
-  EXPECT_EQ(adapter->Frames(), frames + 1);
+  EXPECT_EQ(frames, 1);
   EXPECT_EQ(adapter->LatchedStart(), 0x8000);
+  adapter->OnFrame(nullptr);
 }
 
-TEST_F(FlipTest, ShowingAPageLeavesTheDrawingPageAlone) {
+TEST_F(ModeFlipTest, ShowingAPageLeavesTheDrawingPageAlone) {
   TestMode mode;
   for (int16_t page : {0, 1}) {
     StartTrace();
     mode.PAGE(page);
-    EXPECT_TRUE(SameEvents(Own(), {OutWord(0x3D4, 0x000D), OutWord(0x3D4, page ? 0x800C : 0x000C)}));
+    EXPECT_TRUE(
+        SameEvents(Own(), {OutWord(0x3D4, 0x000D), OutWord(0x3D4, page ? 0x800C : 0x000C)}));
     EXPECT_EQ(mode.Page, 1);
     EXPECT_EQ(mode.Offset, 0x8000);
   }

@@ -9,7 +9,7 @@ namespace {
 using fixture::AdapterTest;
 using fixture::TestMode;
 
-using ScanoutTest = AdapterTest;
+using ModeScanoutTest = AdapterTest;
 
 uint32_t Rgb(const uint8_t *dac) {
   auto level = [](uint8_t v) { return (v * 255u + 31u) / 63u; };
@@ -26,7 +26,8 @@ void ExpectPicture(const vga::Adapter &adapter, const std::vector<Dot> &dots) {
   ASSERT_EQ(frame.width, 320);
   ASSERT_EQ(frame.height, 400);
   std::vector<uint32_t> want(320 * 400, 0);
-  for (const Dot &d : dots) want[d.y * 320 + d.x] = Rgb(adapter.state().dac[d.colour]);
+  for (const Dot &d : dots)
+    want[d.y * 320 + d.x] = Rgb(adapter.state().dac[d.colour]);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 320; ++x)
       if (frame.rgb[y * 320 + x] != want[y * 320 + x]) {
@@ -36,15 +37,16 @@ void ExpectPicture(const vga::Adapter &adapter, const std::vector<Dot> &dots) {
       }
 }
 
-TEST_F(ScanoutTest, DrawingPageIsShownFromTheFrameAfterTheFlip) {
+TEST_F(ModeScanoutTest, DrawingPageIsShownFromTheFrameAfterTheFlip) {
   TestMode mode;
   COLOUR grey(16, 32, 5, 47, 47, 47);
   EXPECT_EQ(adapter->LatchedStart(), 0);
   ExpectPicture(*adapter, {});
 
-  const std::vector<Dot> dots = {{0, 0, 16}, {319, 399, 16}, {5, 1, 30}, {130, 200, 21},
-                                 {131, 200, 4}};
-  for (const Dot &d : dots) mode.PUTPIXEL(d.x, d.y, d.colour);
+  const std::vector<Dot> dots = {
+      {0, 0, 16}, {319, 399, 16}, {5, 1, 30}, {130, 200, 21}, {131, 200, 4}};
+  for (const Dot &d : dots)
+    mode.PUTPIXEL(d.x, d.y, d.colour);
   ExpectPicture(*adapter, {}); // drawn out of sight
 
   std::vector<uint16_t> latched;
@@ -58,7 +60,7 @@ TEST_F(ScanoutTest, DrawingPageIsShownFromTheFrameAfterTheFlip) {
   ExpectPicture(*adapter, {}); // the first page again, still clear
 }
 
-TEST_F(ScanoutTest, DemoLineOnScreen) {
+TEST_F(ModeScanoutTest, DemoLineOnScreen) {
   TestMode mode;
   COLOUR grey(16, 32, 5, 47, 47, 47);
   StartTrace();
@@ -66,7 +68,8 @@ TEST_F(ScanoutTest, DemoLineOnScreen) {
   std::vector<fixture::Pixel> line = Pixels(Own());
   mode.FlipPage();
   std::vector<Dot> dots;
-  for (const fixture::Pixel &p : line) dots.push_back({p.x, p.y, p.colour});
+  for (const fixture::Pixel &p : line)
+    dots.push_back({p.x, p.y, p.colour});
   ExpectPicture(*adapter, dots);
   // Then back to the first page, with the top-left block of the line copied onto it.
   mode.FlipPage();

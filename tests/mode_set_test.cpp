@@ -58,7 +58,8 @@ TEST_F(ModeSetTest, LeavesTheUnchainedTwoPageMode) {
   EXPECT_EQ(mode.Offset, 0x8000);
   EXPECT_EQ(mode.Width, 320);
   EXPECT_EQ(mode.Length, 400);
-  for (int y = 0; y < 400; ++y) ASSERT_EQ(mode.ScanTable[y], y * 80) << y;
+  for (int y = 0; y < 400; ++y)
+    ASSERT_EQ(mode.ScanTable[y], y * 80) << y;
   EXPECT_NE(mode.Maxima, nullptr);
   EXPECT_NE(mode.Minima, nullptr);
 
@@ -101,7 +102,8 @@ TEST_F(ModeSetTest, HeapObjectLivesAndDiesWithoutChangingTheDisplay) {
   EXPECT_TRUE(Own().empty());
   EXPECT_EQ(adapter->state().seq[2], before.seq[2]); // Map Mask still plane 1
   EXPECT_EQ(adapter->state().seq[2], 0x02);
-  for (int16_t *t : tables) pc::Release(t);
+  for (int16_t *t : tables)
+    pc::Release(t);
 }
 
 TEST_F(ModeSetTest, WithoutARowTableNothingIsDrawn) {
@@ -185,7 +187,7 @@ TEST_F(ModeSetTest, PixelSelectsItsPlaneThenStoresOneByte) {
     uint32_t offset;
     uint8_t stored;
   } cases[] = {
-      {1, 0, 0, 0x21, 0x0102, 0x8000, 0x21},  {0, 5, 1, 0x42, 0x0202, 81, 0x42},
+      {1, 0, 0, 0x21, 0x0102, 0x8000, 0x21},     {0, 5, 1, 0x42, 0x0202, 81, 0x42},
       {1, 319, 399, 0x63, 0x0802, 0xFCFF, 0x63}, {1, 6, 2, 0x1FF, 0x0402, 0x8000 + 161, 0xFF},
       {0, 128, 390, -2, 0x0102, 31232, 0xFE},
   };
@@ -194,8 +196,8 @@ TEST_F(ModeSetTest, PixelSelectsItsPlaneThenStoresOneByte) {
     mode.Offset = static_cast<uint16_t>(c.page * 0x8000);
     StartTrace();
     mode.PUTPIXEL(c.x, c.y, c.colour);
-    EXPECT_TRUE(SameEvents(Own(), {OutWord(0x3C4, c.mask_word), WriteByte(0xA0000 + c.offset,
-                                                                          c.stored)}))
+    EXPECT_TRUE(
+        SameEvents(Own(), {OutWord(0x3C4, c.mask_word), WriteByte(0xA0000 + c.offset, c.stored)}))
         << c.x << ", " << c.y;
     int plane = c.x & 3;
     for (int p = 0; p < 4; ++p)
@@ -206,7 +208,7 @@ TEST_F(ModeSetTest, PixelSelectsItsPlaneThenStoresOneByte) {
 
 TEST_F(ModeSetTest, PixelOffThePageWritesNothing) {
   TestMode mode;
-  const int16_t points[][2] = {{-1, 0},     {320, 0},   {0, -1},          {0, 400},
+  const int16_t points[][2] = {{-1, 0},     {320, 0},   {0, -1},         {0, 400},
                                {-32768, 5}, {5, 32767}, {32767, -32768}, {400, 320}};
   for (const auto &p : points) {
     StartTrace();

@@ -30,7 +30,8 @@ TEST(VgaMemory, Chain4PutsOffsetAInPlaneA3AtAAnd3) {
   for (uint32_t base : {0x0000u, 0x4000u, 0xFFE0u}) {
     vga::Adapter a;
     vga::Bios(a).SetMode(0x13);
-    for (uint32_t i = 0; i < 0x20; ++i) a.Write8(0xA0000 + base + i, static_cast<uint8_t>(0x80 + i));
+    for (uint32_t i = 0; i < 0x20; ++i)
+      a.Write8(0xA0000 + base + i, static_cast<uint8_t>(0x80 + i));
     for (uint32_t k = 0; k < 8; ++k)
       for (int p = 0; p < 4; ++p) {
         uint32_t at = base + 4 * k;
@@ -47,7 +48,8 @@ TEST(VgaMemory, MapMaskGatesChain4Writes) {
   vga::Adapter a;
   vga::Bios(a).SetMode(0x13);
   Set(a, SEQ, 2, 0x01);
-  for (uint32_t i = 0; i < 8; ++i) a.Write8(0xA0000 + i, 0xEE);
+  for (uint32_t i = 0; i < 8; ++i)
+    a.Write8(0xA0000 + i, 0xEE);
   EXPECT_EQ(At(a, 0), (std::vector<uint8_t>{0xEE, 0, 0, 0}));
   EXPECT_EQ(At(a, 4), (std::vector<uint8_t>{0xEE, 0, 0, 0}));
 }
@@ -82,8 +84,10 @@ TEST(VgaMemory, OnlyTheMappedWindowResponds) {
     uint8_t gc6;
     uint32_t inside, outside;
   };
-  const Case cases[] = {{0x01, 0xBFFFF, 0x9FFFF}, {0x05, 0xAFFFF, 0xB0000},
-                        {0x09, 0xB7FFF, 0xB8000}, {0x0D, 0xB8000, 0xB7FFF}};
+  const Case cases[] = {{0x01, 0xBFFFF, 0x9FFFF},
+                        {0x05, 0xAFFFF, 0xB0000},
+                        {0x09, 0xB7FFF, 0xB8000},
+                        {0x0D, 0xB8000, 0xB7FFF}};
   for (const Case &c : cases) {
     vga::Adapter a;
     vga_test::Unchained(a);
@@ -94,7 +98,8 @@ TEST(VgaMemory, OnlyTheMappedWindowResponds) {
     EXPECT_EQ(a.Read8(c.outside), 0xFF) << std::hex << c.outside;
     int found = 0;
     for (auto &plane : a.state().planes)
-      for (uint8_t b : plane) found += b == 0xA5;
+      for (uint8_t b : plane)
+        found += b == 0xA5;
     EXPECT_EQ(found, 0);
   }
 }
@@ -117,17 +122,89 @@ TEST(VgaMemory, WriteModesCombineDataSetResetLatchesAndBitMask) {
     std::vector<uint8_t> latch, want;
   };
   const Case cases[] = {
-      {"set/reset 05 on all planes", 0, 0x05, 0x0F, 0x00, 0xFF, 0x00, {0, 0, 0, 0}, {0xFF, 0, 0xFF, 0}},
-      {"set/reset on planes 0-1 only", 0, 0x01, 0x03, 0x00, 0xFF, 0xAB, {0, 0, 0, 0}, {0xFF, 0, 0xAB, 0xAB}},
-      {"bit mask 0F", 0, 0, 0, 0x00, 0x0F, 0x3C, {0xFF, 0x00, 0xFF, 0x00}, {0xFC, 0x0C, 0xFC, 0x0C}},
-      {"XOR with latch", 0, 0, 0, 0x18, 0xFF, 0x0F, {0x11, 0x11, 0x11, 0x11}, {0x1E, 0x1E, 0x1E, 0x1E}},
-      {"AND with latch", 0, 0, 0, 0x08, 0xFF, 0x0F, {0x13, 0x13, 0x13, 0x13}, {0x03, 0x03, 0x03, 0x03}},
-      {"OR with latch", 0, 0, 0, 0x10, 0xFF, 0x0F, {0x30, 0x30, 0x30, 0x30}, {0x3F, 0x3F, 0x3F, 0x3F}},
+      {"set/reset 05 on all planes",
+       0,
+       0x05,
+       0x0F,
+       0x00,
+       0xFF,
+       0x00,
+       {0, 0, 0, 0},
+       {0xFF, 0, 0xFF, 0}},
+      {"set/reset on planes 0-1 only",
+       0,
+       0x01,
+       0x03,
+       0x00,
+       0xFF,
+       0xAB,
+       {0, 0, 0, 0},
+       {0xFF, 0, 0xAB, 0xAB}},
+      {"bit mask 0F",
+       0,
+       0,
+       0,
+       0x00,
+       0x0F,
+       0x3C,
+       {0xFF, 0x00, 0xFF, 0x00},
+       {0xFC, 0x0C, 0xFC, 0x0C}},
+      {"XOR with latch",
+       0,
+       0,
+       0,
+       0x18,
+       0xFF,
+       0x0F,
+       {0x11, 0x11, 0x11, 0x11},
+       {0x1E, 0x1E, 0x1E, 0x1E}},
+      {"AND with latch",
+       0,
+       0,
+       0,
+       0x08,
+       0xFF,
+       0x0F,
+       {0x13, 0x13, 0x13, 0x13},
+       {0x03, 0x03, 0x03, 0x03}},
+      {"OR with latch",
+       0,
+       0,
+       0,
+       0x10,
+       0xFF,
+       0x0F,
+       {0x30, 0x30, 0x30, 0x30},
+       {0x3F, 0x3F, 0x3F, 0x3F}},
       {"rotate 1", 0, 0, 0, 0x01, 0xFF, 0x81, {0, 0, 0, 0}, {0xC0, 0xC0, 0xC0, 0xC0}},
       {"mode 1 stores the latches", 1, 0x0F, 0x0F, 0x18, 0x00, 0x55, {1, 2, 3, 4}, {1, 2, 3, 4}},
-      {"mode 2 expands data bits", 2, 0, 0, 0x00, 0xF0, 0x05, {0x0F, 0x0F, 0x0F, 0x0F}, {0xFF, 0x0F, 0xFF, 0x0F}},
-      {"mode 3 data selects set/reset", 3, 0x06, 0x00, 0x00, 0xFF, 0x3C, {0x81, 0x81, 0x81, 0x81}, {0x81, 0xBD, 0xBD, 0x81}},
-      {"mode 3 through bit mask", 3, 0x0F, 0x00, 0x00, 0x0F, 0xFF, {0, 0, 0, 0}, {0x0F, 0x0F, 0x0F, 0x0F}},
+      {"mode 2 expands data bits",
+       2,
+       0,
+       0,
+       0x00,
+       0xF0,
+       0x05,
+       {0x0F, 0x0F, 0x0F, 0x0F},
+       {0xFF, 0x0F, 0xFF, 0x0F}},
+      {"mode 3 data selects set/reset",
+       3,
+       0x06,
+       0x00,
+       0x00,
+       0xFF,
+       0x3C,
+       {0x81, 0x81, 0x81, 0x81},
+       {0x81, 0xBD, 0xBD, 0x81}},
+      {"mode 3 through bit mask",
+       3,
+       0x0F,
+       0x00,
+       0x00,
+       0x0F,
+       0xFF,
+       {0, 0, 0, 0},
+       {0x0F, 0x0F, 0x0F, 0x0F}},
   };
   for (const Case &c : cases) {
     vga::Adapter a;
@@ -151,7 +228,8 @@ TEST(VgaMemory, CopyInWriteMode0DuplicatesPlane0AndMode1CopiesAllPlanes) {
     Planes(a, 0x8000, 0x11, 0x22, 0x33, 0x44);
     Planes(a, 0x8001, 0x55, 0x66, 0x77, 0x88);
     Set(a, GC, 5, static_cast<uint8_t>(0x40 | mode));
-    for (uint32_t i = 0; i < 2; ++i) a.Write8(0xA0000 + i, a.Read8(0xA8000 + i));
+    for (uint32_t i = 0; i < 2; ++i)
+      a.Write8(0xA0000 + i, a.Read8(0xA8000 + i));
     if (mode == 0) {
       EXPECT_EQ(At(a, 0), (std::vector<uint8_t>{0x11, 0x11, 0x11, 0x11}));
       EXPECT_EQ(At(a, 1), (std::vector<uint8_t>{0x55, 0x55, 0x55, 0x55}));

@@ -18,9 +18,12 @@ void ExpectRegisters(vga::Adapter &a, const char *dump) {
   vga::State want = vga_test::ParseDump(dump, &mask);
   want.seq[0] = 0x03;
   EXPECT_EQ(a.In8(0x3CC), want.misc);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(Get(a, 0x3C4, i), want.seq[i]) << "SEQ " << i;
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(Get(a, 0x3CE, i), want.gc[i]) << "GC " << i;
-  for (int i = 0; i < 25; ++i) EXPECT_EQ(Get(a, 0x3D4, i), want.crtc[i]) << "CRTC " << i;
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(Get(a, 0x3C4, i), want.seq[i]) << "SEQ " << i;
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(Get(a, 0x3CE, i), want.gc[i]) << "GC " << i;
+  for (int i = 0; i < 25; ++i)
+    EXPECT_EQ(Get(a, 0x3D4, i), want.crtc[i]) << "CRTC " << i;
   a.In8(0x3DA);
   for (int i = 0; i < 21; ++i) {
     a.Out8(0x3C0, static_cast<uint8_t>(i | 0x20));
@@ -34,7 +37,8 @@ void ExpectPalette(vga::Adapter &a, const char *text) {
   std::vector<uint8_t> want = vga_test::ParsePalette(text);
   ASSERT_EQ(want.size(), 768u);
   a.Out8(0x3C7, 0);
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(a.In8(0x3C9), want[i]) << "DAC " << i / 3;
+  for (int i = 0; i < 768; ++i)
+    ASSERT_EQ(a.In8(0x3C9), want[i]) << "DAC " << i / 3;
 }
 
 bool PlanesAre(const vga::State &s, uint8_t v) {
@@ -93,7 +97,8 @@ TEST(VgaPorts, BiosCallIsOneEventWithItsAccessesMarked) {
   EXPECT_EQ(ev.front().kind, vga::Event::Bios);
   EXPECT_EQ(ev.front().where, 0x0013u);
   EXPECT_FALSE(ev.front().from_bios);
-  for (size_t i = 1; i + 1 < ev.size(); ++i) ASSERT_TRUE(ev[i].from_bios) << i;
+  for (size_t i = 1; i + 1 < ev.size(); ++i)
+    ASSERT_TRUE(ev[i].from_bios) << i;
   EXPECT_FALSE(ev.back().from_bios);
 
   // An unknown mode is recorded and changes nothing.
@@ -112,15 +117,17 @@ TEST(VgaPorts, IndexedRegistersReadBackIndexAndValue) {
     uint16_t port;
     uint8_t index, value;
   };
-  const Case cases[] = {{0x3C4, 2, 0x05}, {0x3C4, 4, 0x06}, {0x3CE, 5, 0x40}, {0x3CE, 8, 0x3C},
-                        {0x3D4, 0x09, 0x40}, {0x3D4, 0x0C, 0x80}, {0x3D4, 0x18, 0x7F}};
+  const Case cases[] = {{0x3C4, 2, 0x05},   {0x3C4, 4, 0x06},    {0x3CE, 5, 0x40},
+                        {0x3CE, 8, 0x3C},   {0x3D4, 0x09, 0x40}, {0x3D4, 0x0C, 0x80},
+                        {0x3D4, 0x18, 0x7F}};
   for (const Case &c : cases) {
     vga::Adapter a;
     a.Out8(c.port, c.index);
     EXPECT_EQ(a.In8(c.port), c.index);
     a.Out8(static_cast<uint16_t>(c.port + 1), c.value);
     EXPECT_EQ(a.In8(c.port), c.index);
-    EXPECT_EQ(a.In8(static_cast<uint16_t>(c.port + 1)), c.value) << std::hex << c.port << " " << int(c.index);
+    EXPECT_EQ(a.In8(static_cast<uint16_t>(c.port + 1)), c.value)
+        << std::hex << c.port << " " << int(c.index);
   }
 }
 
@@ -190,7 +197,8 @@ TEST(VgaPorts, DacAutoIncrementsAfterThreeAndKeepsSixBits) {
   vga::Adapter a;
   a.Out8(0x3C8, 0xFF);
   const uint8_t in[] = {0xFF, 0x41, 0x80, 1, 2, 3, 4};
-  for (uint8_t v : in) a.Out8(0x3C9, v);
+  for (uint8_t v : in)
+    a.Out8(0x3C9, v);
   EXPECT_EQ(a.state().dac[255][0], 0x3F);
   EXPECT_EQ(a.state().dac[255][1], 0x01);
   EXPECT_EQ(a.state().dac[255][2], 0x00);
@@ -203,7 +211,8 @@ TEST(VgaPorts, DacAutoIncrementsAfterThreeAndKeepsSixBits) {
   a.Out8(0x3C7, 0xFF);
   EXPECT_EQ(a.In8(0x3C7), 3);
   const uint8_t out[] = {0x3F, 0x01, 0x00, 1, 2, 3};
-  for (uint8_t v : out) EXPECT_EQ(a.In8(0x3C9), v);
+  for (uint8_t v : out)
+    EXPECT_EQ(a.In8(0x3C9), v);
   a.Out8(0x3C6, 0x1F);
   EXPECT_EQ(a.In8(0x3C6), 0x1F);
   EXPECT_EQ(a.DacMask(), 0x1F);
@@ -238,7 +247,8 @@ TEST(VgaPorts, DacBlockLoadsOnlyItsRegisters) {
   EXPECT_EQ(ev[0].where, 0x1012u);
   EXPECT_EQ(ev[1].where, 0x3C8u);
   EXPECT_EQ(ev[1].value, 16u);
-  for (int i = 2; i < 8; ++i) EXPECT_EQ(ev[i].where, 0x3C9u);
+  for (int i = 2; i < 8; ++i)
+    EXPECT_EQ(ev[i].where, 0x3C9u);
 }
 
 TEST(VgaPorts, AttributeFlipFlopAlternatesAndResetsOnStatusRead) {

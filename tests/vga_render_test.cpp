@@ -48,7 +48,8 @@ TEST(VgaRender, UnchainedShows400RowsOf80BytesPerPlane) {
   vga::Render(a.state(), 0x8000, f);
   for (uint32_t r = 0; r < 400; r += 57)
     for (uint32_t x = 0; x < 320; x += 13)
-      ASSERT_EQ(f.rgb[r * 320 + x], Colour(a.state(), Pattern(399 - r, x / 4, x % 4))) << x << "," << r;
+      ASSERT_EQ(f.rgb[r * 320 + x], Colour(a.state(), Pattern(399 - r, x / 4, x % 4)))
+          << x << "," << r;
 }
 
 TEST(VgaRender, PixelsWrittenThroughTheMapMaskLandWhereTheyShow) {
@@ -65,7 +66,8 @@ TEST(VgaRender, PixelsWrittenThroughTheMapMaskLandWhereTheyShow) {
   }
   vga::Frame f;
   a.Scanout(f);
-  for (const Case &c : cases) EXPECT_EQ(f.rgb[c.y * 320 + c.x], Colour(a.state(), c.colour));
+  for (const Case &c : cases)
+    EXPECT_EQ(f.rgb[c.y * 320 + c.x], Colour(a.state(), c.colour));
   EXPECT_EQ(f.rgb[1], 0u); // its neighbour in the same byte, another plane
 }
 
@@ -73,14 +75,16 @@ TEST(VgaRender, Mode13hShows200RowsTwice) {
   vga::Adapter a;
   vga::Bios(a).SetMode(0x13);
   for (uint32_t y = 0; y < 200; ++y)
-    for (uint32_t x = 0; x < 320; ++x) a.Write8(0xA0000 + 320 * y + x, static_cast<uint8_t>(x ^ y));
+    for (uint32_t x = 0; x < 320; ++x)
+      a.Write8(0xA0000 + 320 * y + x, static_cast<uint8_t>(x ^ y));
   vga::Frame f;
   a.Scanout(f);
   ASSERT_EQ(f.width, 320);
   ASSERT_EQ(f.height, 400);
   for (uint32_t y = 0; y < 400; ++y)
     for (uint32_t x = 0; x < 320; ++x)
-      ASSERT_EQ(f.rgb[y * 320 + x], Colour(a.state(), static_cast<uint8_t>(x ^ (y / 2)))) << x << "," << y;
+      ASSERT_EQ(f.rgb[y * 320 + x], Colour(a.state(), static_cast<uint8_t>(x ^ (y / 2))))
+          << x << "," << y;
 }
 
 // Each register the unchained mode depends on, left at its 13h value (or
@@ -107,7 +111,8 @@ TEST(VgaRender, AWrongRegisterGivesAWrongPicture) {
     a.Advance(a.FrameDots());
     vga::Frame f;
     a.Scanout(f);
-    EXPECT_NE(f.rgb, want.rgb) << std::hex << c.port << " " << int(c.index) << " = " << int(c.value);
+    EXPECT_NE(f.rgb, want.rgb) << std::hex << c.port << " " << int(c.index) << " = "
+                               << int(c.value);
   }
 }
 
@@ -137,7 +142,8 @@ TEST(VgaRender, TextModeIsABlank720By400Screen) {
   a.Scanout(f);
   EXPECT_EQ(f.width, 720);
   EXPECT_EQ(f.height, 400);
-  for (uint32_t v : f.rgb) ASSERT_EQ(v, 0u);
+  for (uint32_t v : f.rgb)
+    ASSERT_EQ(v, 0u);
 }
 
 TEST(VgaRender, AnyRegisterContentsGiveABoundedFrame) {
@@ -148,7 +154,8 @@ TEST(VgaRender, AnyRegisterContentsGiveABoundedFrame) {
     uint8_t *regs[] = {&s->misc, s->seq, s->gc, s->crtc, s->attr};
     size_t sizes[] = {1, 5, 9, 25, 21};
     for (int r = 0; r < 5; ++r)
-      for (size_t k = 0; k < sizes[r]; ++k) regs[r][k] = static_cast<uint8_t>(rng());
+      for (size_t k = 0; k < sizes[r]; ++k)
+        regs[r][k] = static_cast<uint8_t>(rng());
     if (i % 2) { // make sure the picture is drawn, not blanked
       s->crtc[0x17] |= 0x80;
       s->seq[0] = 3;

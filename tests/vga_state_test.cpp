@@ -30,7 +30,8 @@ TEST(VgaState, FileLayoutIsMagicRegistersDacPlanes) {
 TEST(VgaState, FileRoundTripAndLoadRestoresTheAdapter) {
   vga::Adapter a;
   vga::Bios(a).SetMode(0x13);
-  for (uint32_t i = 0; i < 1000; ++i) a.Write8(0xA0000 + i * 61, static_cast<uint8_t>(i));
+  for (uint32_t i = 0; i < 1000; ++i)
+    a.Write8(0xA0000 + i * 61, static_cast<uint8_t>(i));
   std::string path = "/tmp/vga_state_test_" + std::to_string(getpid()) + ".snap";
   std::string error;
   ASSERT_TRUE(vga::WriteStateFile(path, a.state(), error)) << error;
@@ -73,13 +74,15 @@ TEST(VgaState, BadSizeOrMagicIsRejectedSayingWhich) {
 TEST(VgaState, ParseTakesAnyBytesAndKeepsDacToSixBits) {
   std::mt19937 rng(7);
   std::vector<uint8_t> f(vga::STATE_FILE_SIZE);
-  for (uint8_t &b : f) b = static_cast<uint8_t>(rng());
+  for (uint8_t &b : f)
+    b = static_cast<uint8_t>(rng());
   memcpy(f.data(), "VGASNAP1", 8);
   auto s = vga_test::NewState();
   std::string error;
   ASSERT_TRUE(vga::Parse(f.data(), f.size(), *s, error));
   for (auto &e : s->dac)
-    for (uint8_t c : e) ASSERT_LE(c, 63);
+    for (uint8_t c : e)
+      ASSERT_LE(c, 63);
   EXPECT_EQ(s->crtc[0], f[23]);
   // Whatever was loaded, the adapter keeps to its buffers.
   vga::Adapter a;
@@ -88,7 +91,8 @@ TEST(VgaState, ParseTakesAnyBytesAndKeepsDacToSixBits) {
     a.Write8(addr, 1);
     a.Read8(addr);
   }
-  for (uint16_t port = 0x3B0; port < 0x3E0; ++port) a.Out16(port, static_cast<uint16_t>(rng()));
+  for (uint16_t port = 0x3B0; port < 0x3E0; ++port)
+    a.Out16(port, static_cast<uint16_t>(rng()));
   vga::Frame frame;
   a.Scanout(frame);
   EXPECT_LE(frame.width, 1024);

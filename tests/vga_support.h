@@ -62,11 +62,14 @@ inline std::vector<uint8_t> ParsePalette(const char *text) {
   std::vector<uint8_t> out;
   std::istringstream in(text);
   int v;
-  while (in >> v) out.push_back(static_cast<uint8_t>(v));
+  while (in >> v)
+    out.push_back(static_cast<uint8_t>(v));
   return out;
 }
 
-inline std::unique_ptr<vga::State> NewState() { return std::unique_ptr<vga::State>(new vga::State()); }
+inline std::unique_ptr<vga::State> NewState() {
+  return std::unique_ptr<vga::State>(new vga::State());
+}
 
 } // namespace vga_test
 

@@ -55,8 +55,10 @@ TEST(VgaTiming, PollLoopsSeeBothStatesEveryFrame) {
   vga_test::Unchained(a);
   for (int frame = 0; frame < 3; ++frame) {
     uint64_t polls = 0;
-    while (a.In16(0x3DA) & 0x08) ASSERT_LT(++polls, 100000u);
-    while (!(a.In16(0x3DA) & 0x08)) ASSERT_LT(++polls, 100000u);
+    while (a.In16(0x3DA) & 0x08)
+      ASSERT_LT(++polls, 100000u);
+    while (!(a.In16(0x3DA) & 0x08))
+      ASSERT_LT(++polls, 100000u);
     EXPECT_TRUE(a.InRetrace());
   }
 }
@@ -104,8 +106,10 @@ TEST(VgaTiming, OddCrtcValuesStillGiveARetraceEveryFrame) {
   Set(a, 0x3D4, 0x00, 0x00); // 5 characters a line
   EXPECT_EQ(a.FrameLines(), 0x112u);
   uint64_t polls = 0;
-  while (!(a.In8(0x3DA) & 0x08)) ASSERT_LT(++polls, 100000u);
-  while (a.In8(0x3DA) & 0x08) ASSERT_LT(++polls, 100000u);
+  while (!(a.In8(0x3DA) & 0x08))
+    ASSERT_LT(++polls, 100000u);
+  while (a.In8(0x3DA) & 0x08)
+    ASSERT_LT(++polls, 100000u);
 }
 
 TEST(VgaTiming, WallClockFollowsRealTime) {
@@ -117,6 +121,15 @@ TEST(VgaTiming, WallClockFollowsRealTime) {
   EXPECT_GT(a.Now(), t0);
   a.In8(0x3DA);
   EXPECT_GE(a.Frames(), 1u); // 20 ms is more than one 14.3 ms frame
+  // Bus cycles cost no time of their own on the wall clock.
+  struct timespec r0, r1;
+  clock_gettime(CLOCK_MONOTONIC, &r0);
+  uint64_t w0 = a.Now();
+  for (int i = 0; i < 100000; ++i) a.In8(0x3C4);
+  uint64_t w1 = a.Now();
+  clock_gettime(CLOCK_MONOTONIC, &r1);
+  int64_t ns = (r1.tv_sec - r0.tv_sec) * 1000000000LL + (r1.tv_nsec - r0.tv_nsec);
+  EXPECT_LE(w1 - w0, static_cast<uint64_t>(ns / 1000 * 26 + 26000));
   a.SetClock(vga::Adapter::Clock::Virtual);
   uint64_t t1 = a.Now();
   a.In8(0x3DA);

@@ -54,26 +54,73 @@ TEST_F(WuLineTest, KindsOfLine) {
     std::vector<Pixel> head, tail;
   } cases[] = {
       {"point", 7, 7, 7, 7, 1, {{7, 7, 16}}, {}},
-      {"horizontal, rightward", 5, 5, 9, 5, 5,
-       {{5, 5, 16}, {6, 5, 16}, {7, 5, 16}, {8, 5, 16}, {9, 5, 16}}, {}},
-      {"horizontal, leftward", 9, 5, 5, 5, 5,
-       {{9, 5, 16}, {8, 5, 16}, {7, 5, 16}, {6, 5, 16}, {5, 5, 16}}, {}},
-      {"vertical, given upward", 5, 9, 5, 5, 5,
-       {{5, 5, 16}, {5, 6, 16}, {5, 7, 16}, {5, 8, 16}, {5, 9, 16}}, {}},
-      {"diagonal", 9, 5, 5, 9, 5,
-       {{9, 5, 16}, {8, 6, 16}, {7, 7, 16}, {6, 8, 16}, {5, 9, 16}}, {}},
+      {"horizontal, rightward",
+       5,
+       5,
+       9,
+       5,
+       5,
+       {{5, 5, 16}, {6, 5, 16}, {7, 5, 16}, {8, 5, 16}, {9, 5, 16}},
+       {}},
+      {"horizontal, leftward",
+       9,
+       5,
+       5,
+       5,
+       5,
+       {{9, 5, 16}, {8, 5, 16}, {7, 5, 16}, {6, 5, 16}, {5, 5, 16}},
+       {}},
+      {"vertical, given upward",
+       5,
+       9,
+       5,
+       5,
+       5,
+       {{5, 5, 16}, {5, 6, 16}, {5, 7, 16}, {5, 8, 16}, {5, 9, 16}},
+       {}},
+      {"diagonal", 9, 5, 5, 9, 5, {{9, 5, 16}, {8, 6, 16}, {7, 7, 16}, {6, 8, 16}, {5, 9, 16}}, {}},
       {"X-major", 0, 0, 2, 1, 4, {{0, 0, 16}, {1, 0, 32}, {1, 1, 31}, {2, 1, 16}}, {}},
       {"Y-major", 0, 0, 1, 2, 4, {{0, 0, 16}, {0, 1, 32}, {1, 1, 31}, {1, 2, 16}}, {}},
-      {"the demo line", 10, 10, 300, 200, 580,
-       {{10, 10, 16}, {11, 10, 36}, {11, 11, 27}, {12, 11, 25}, {12, 12, 38}, {13, 11, 46},
+      {"the demo line",
+       10,
+       10,
+       300,
+       200,
+       580,
+       {{10, 10, 16},
+        {11, 10, 36},
+        {11, 11, 27},
+        {12, 11, 25},
+        {12, 12, 38},
+        {13, 11, 46},
         {13, 12, 17}},
        {{299, 199, 26}, {299, 200, 37}, {300, 200, 16}}},
-      {"the demo line mirrored", 300, 10, 10, 200, 580,
-       {{300, 10, 16}, {299, 10, 36}, {299, 11, 27}, {298, 11, 25}, {298, 12, 38}, {297, 11, 46},
+      {"the demo line mirrored",
+       300,
+       10,
+       10,
+       200,
+       580,
+       {{300, 10, 16},
+        {299, 10, 36},
+        {299, 11, 27},
+        {298, 11, 25},
+        {298, 12, 38},
+        {297, 11, 46},
         {297, 12, 17}},
        {{11, 199, 26}, {11, 200, 37}, {10, 200, 16}}},
-      {"Y-major, leftward", 20, 10, 10, 40, 60,
-       {{20, 10, 16}, {20, 11, 26}, {19, 11, 37}, {20, 12, 37}, {19, 12, 26}, {20, 13, 47},
+      {"Y-major, leftward",
+       20,
+       10,
+       10,
+       40,
+       60,
+       {{20, 10, 16},
+        {20, 11, 26},
+        {19, 11, 37},
+        {20, 12, 37},
+        {19, 12, 26},
+        {20, 13, 47},
         {19, 13, 16}},
        {{10, 40, 16}}},
   };
@@ -120,8 +167,8 @@ TEST_F(WuLineTest, PropertiesOfRandomLines) {
       x1 = next(320);
       y1 = next(400);
     }
-    SCOPED_TRACE(::testing::Message() << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1
-                                      << ")");
+    SCOPED_TRACE(::testing::Message()
+                 << "(" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")");
     std::vector<Pixel> got = Draw(x0, y0, x1, y1);
     int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     bool plain = dx == 0 || dy == 0 || dx == dy;
@@ -189,13 +236,16 @@ TEST_F(WuLineTest, LineCrossingTheEdgeKeepsItsOnPagePart) {
 // overflowing, and only the pixels on the page are written.
 TEST_F(WuLineTest, ExtremeEndPoints) {
   std::vector<Pixel> diagonal;
-  for (int i = 0; i < 320; ++i) diagonal.push_back({i, i, 16});
+  for (int i = 0; i < 320; ++i)
+    diagonal.push_back({i, i, 16});
   EXPECT_EQ(Draw(-32768, -32768, 32767, 32767), diagonal);
   std::vector<Pixel> row;
-  for (int i = 319; i >= 0; --i) row.push_back({i, 7, 16});
+  for (int i = 319; i >= 0; --i)
+    row.push_back({i, 7, 16});
   EXPECT_EQ(Draw(32767, 7, -32768, 7), row);
   std::vector<Pixel> column;
-  for (int i = 0; i < 400; ++i) column.push_back({3, i, 16});
+  for (int i = 0; i < 400; ++i)
+    column.push_back({3, i, 16});
   EXPECT_EQ(Draw(3, 32767, 3, -32768), column);
 
   const int16_t lines[][4] = {{-32768, -32768, 32767, 32766}, {-32768, 32767, 32767, -32768},
@@ -203,7 +253,8 @@ TEST_F(WuLineTest, ExtremeEndPoints) {
                               {0, -32768, 1, 32767},          {32767, 32767, 32767, 32767}};
   for (const auto &l : lines) {
     std::vector<Pixel> got = Draw(l[0], l[1], l[2], l[3]); // Pixels checks the page bounds
-    for (const Pixel &p : got) EXPECT_TRUE(p.colour >= 16 && p.colour <= 47) << p;
+    for (const Pixel &p : got)
+      EXPECT_TRUE(p.colour >= 16 && p.colour <= 47) << p;
   }
   // The X-major line of slope 1/65535 runs along rows 0 and 1 of the page.
   std::vector<Pixel> shallow = Draw(-32768, 0, 32767, 1);

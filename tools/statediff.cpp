@@ -86,8 +86,11 @@ void Dac(std::vector<std::string> &out, const vga::State &a, const vga::State &b
 
 // Video memory, per plane and per 32 KiB page (a page is 0x8000 bytes of a
 // plane: 400 rows of 80 bytes, and the 768 bytes behind them as rows 400 to
-// 409). Neighbouring rows with differences make one band, reported with the
-// bytes it spans, the count, and its first difference.
+// 409). Rows with differences that lie at most kGap rows apart make one band
+// (a line drawn across a plane touches only every few rows of it), reported
+// with the rows and bytes it spans, the count, and its first difference.
+const int kGap = 16;
+
 void Planes(std::vector<std::string> &out, const vga::State &a, const vga::State &b) {
   const int kRow = 80;
   const int kPage = 0x8000;
@@ -109,8 +112,8 @@ void Planes(std::vector<std::string> &out, const vga::State &a, const vga::State
           continue;
         }
         int first = row, last = row;
-        while (last + 1 < rows && row_differs(last + 1))
-          ++last;
+        for (int next = row + 1; next < rows && next - last <= kGap; ++next)
+          if (row_differs(next)) last = next;
         int low = kRow, high = -1, count = 0, first_offset = -1;
         for (int r = first; r <= last; ++r)
           for (int x = 0; x < kRow; ++x) {

@@ -24,7 +24,8 @@ const char kUsage[] =
     "                    one image pixel per VGA pixel.\n"
     "  diff A B          prints where B differs from A: registers by name, DAC\n"
     "                    entries (R G B, 0-63), and video memory by plane, page\n"
-    "                    (32 KiB each), row (80 bytes) and byte range.\n"
+    "                    (32 KiB each), band of rows (80 bytes each; rows with\n"
+    "                    differences at most 16 apart join) and byte range.\n"
     "\n"
     "Exit status: 0 when done (diff: the two are equal), 1 when diff finds a\n"
     "difference, 2 on a bad file or bad usage (with a message naming the file).\n";

@@ -79,11 +79,21 @@ bool Adapter::CrtcDecoded(uint16_t port) const {
 
 void Adapter::PortWrite(uint16_t port, uint8_t value) {
   switch (port) {
-  case ATTR_PORT: AttrWrite(value); return;
-  case MISC_WRITE: MiscWrite(value); return;
-  case SEQ_INDEX: seq_index_ = value; return;
-  case SEQ_DATA: SeqWrite(value); return;
-  case DAC_MASK: dac_mask_ = value; return;
+  case ATTR_PORT:
+    AttrWrite(value);
+    return;
+  case MISC_WRITE:
+    MiscWrite(value);
+    return;
+  case SEQ_INDEX:
+    seq_index_ = value;
+    return;
+  case SEQ_DATA:
+    SeqWrite(value);
+    return;
+  case DAC_MASK:
+    dac_mask_ = value;
+    return;
   case DAC_READ_INDEX:
     dac_read_ = value;
     dac_step_ = 0;
@@ -94,16 +104,26 @@ void Adapter::PortWrite(uint16_t port, uint8_t value) {
     dac_step_ = 0;
     dac_reading_ = false;
     return;
-  case DAC_DATA: DacWrite(value); return;
-  case GC_INDEX: gc_index_ = value; return;
-  case GC_DATA: GcWrite(value); return;
-  default: break;
+  case DAC_DATA:
+    DacWrite(value);
+    return;
+  case GC_INDEX:
+    gc_index_ = value;
+    return;
+  case GC_DATA:
+    GcWrite(value);
+    return;
+  default:
+    break;
   }
   if (CrtcDecoded(port)) {
     uint16_t low = port & 0x0F;
-    if (low == 4) crtc_index_ = value;
-    else if (low == 5) CrtcWrite(value);
-    else ++unknown_; // 3DA/3BA written is the feature control register, not modelled
+    if (low == 4)
+      crtc_index_ = value;
+    else if (low == 5)
+      CrtcWrite(value);
+    else
+      ++unknown_; // 3DA/3BA written is the feature control register, not modelled
     return;
   }
   ++unknown_;
@@ -112,29 +132,41 @@ void Adapter::PortWrite(uint16_t port, uint8_t value) {
 uint8_t Adapter::PortRead(uint16_t port) {
   const State &s = *state_;
   switch (port) {
-  case ATTR_PORT: return attr_index_;
-  case ATTR_DATA_READ: return AttrRead();
-  case SEQ_INDEX: return seq_index_;
+  case ATTR_PORT:
+    return attr_index_;
+  case ATTR_DATA_READ:
+    if ((attr_index_ & 0x1F) < reg::ATTR_COUNT) return s.attr[attr_index_ & 0x1F];
+    break;
+  case SEQ_INDEX:
+    return seq_index_;
   case SEQ_DATA:
     if (seq_index_ < reg::SEQ_COUNT) return s.seq[seq_index_];
     break;
-  case DAC_MASK: return dac_mask_;
-  case DAC_READ_INDEX: return dac_reading_ ? 3 : 0; // DAC state: 3 reading, 0 writing
-  case DAC_WRITE_INDEX: return dac_write_;
-  case DAC_DATA: return DacRead();
-  case MISC_READ: return s.misc;
-  case GC_INDEX: return gc_index_;
+  case DAC_MASK:
+    return dac_mask_;
+  case DAC_READ_INDEX:
+    return dac_reading_ ? 3 : 0; // DAC state: 3 reading, 0 writing
+  case DAC_WRITE_INDEX:
+    return dac_write_;
+  case DAC_DATA:
+    return DacRead();
+  case MISC_READ:
+    return s.misc;
+  case GC_INDEX:
+    return gc_index_;
   case GC_DATA:
     if (gc_index_ < reg::GC_COUNT) return s.gc[gc_index_];
     break;
   default:
     if (!CrtcDecoded(port)) break;
     switch (port & 0x0F) {
-    case 4: return crtc_index_;
+    case 4:
+      return crtc_index_;
     case 5:
       if (crtc_index_ < reg::CRTC_COUNT) return s.crtc[crtc_index_];
       break;
-    case 0x0A: return StatusRead();
+    case 0x0A:
+      return StatusRead();
     }
     break;
   }
@@ -145,13 +177,8 @@ uint8_t Adapter::PortRead(uint16_t port) {
 // ---- register blocks ---------------------------------------------------------
 
 void Adapter::MiscWrite(uint8_t value) {
-  uint64_t now = Now();
+  if (clock_ == Clock::Wall) RebaseWall(); // the dot clock may change
   state_->misc = value;
-  if (clock_ == Clock::Wall) {
-    // The dot clock may have changed: restart the conversion from here.
-    now_ = now;
-    SetClock(Clock::Wall);
-  }
   DecodeMemory();
   DecodeTiming();
 }
@@ -190,11 +217,18 @@ void Adapter::CrtcWrite(uint8_t value) {
   }
   s.crtc[i] = value;
   switch (i) {
-  case 0x00: case 0x01: case 0x06: case 0x07: case 0x09:
-  case 0x10: case 0x11: case 0x12:
+  case 0x00:
+  case 0x01:
+  case 0x06:
+  case 0x07:
+  case 0x09:
+  case 0x10:
+  case 0x11:
+  case 0x12:
     DecodeTiming();
     break;
-  default: break;
+  default:
+    break;
   }
 }
 
@@ -205,15 +239,12 @@ void Adapter::AttrWrite(uint8_t value) {
     attr_index_ = value & 0x3F;
   } else {
     uint8_t i = attr_index_ & 0x1F;
-    if (i < reg::ATTR_COUNT) state_->attr[i] = value;
-    else ++unknown_;
+    if (i < reg::ATTR_COUNT)
+      state_->attr[i] = value;
+    else
+      ++unknown_;
   }
   attr_data_next_ = !attr_data_next_;
-}
-
-uint8_t Adapter::AttrRead() const {
-  uint8_t i = attr_index_ & 0x1F;
-  return i < reg::ATTR_COUNT ? state_->attr[i] : 0xFF;
 }
 
 // The DAC keeps 6 bits a colour; the index moves on after every third data

@@ -85,7 +85,9 @@ public:
   void Scanout(Frame &out) const;
   uint16_t LatchedStart() const;
 
-  // The whole state, as a snapshot file holds it.
+  // The whole state, as a snapshot file holds it. Load replaces it; index
+  // latches, the DAC mask and the latched start address (which the monitor
+  // keeps until the next retrace) are not part of it and stay.
   const State &state() const;
   void Load(const State &s);
 
@@ -106,13 +108,15 @@ public:
   uint32_t FrameLines() const { return frame_lines_; }
   uint64_t FrameDots() const { return frame_dots_; }
   uint64_t Frames() const { return frames_; } // retraces begun so far
-  uint64_t FramePosition() const;              // dots since this frame's line 0
-  // Accesses to ports or register indexes that this adapter does not have.
+  uint64_t FramePosition() const;             // dots since this frame's line 0
+  // Accesses to ports or register indexes that this adapter does not have
+  // (the high byte of a 16-bit read of 3DA counts: 3DB is not decoded).
   uint64_t UnknownAccesses() const { return unknown_; }
 
   // Bus costs of the virtual clock, in dots (a port cycle is about 1 us).
-  static const uint32_t PORT_DOTS = 24;
-  static const uint32_t MEMORY_DOTS = 4;
+  // The wall clock ignores them: there, time is real time only.
+  static constexpr uint32_t PORT_DOTS = 24;
+  static constexpr uint32_t MEMORY_DOTS = 4;
 
 private:
   // What a CPU store does; chosen when the registers that decide it are
@@ -127,7 +131,6 @@ private:
   void GcWrite(uint8_t value);
   void CrtcWrite(uint8_t value);
   void AttrWrite(uint8_t value);
-  uint8_t AttrRead() const;
   void DacWrite(uint8_t value);
   uint8_t DacRead();
   uint8_t StatusRead();
@@ -143,13 +146,12 @@ private:
   // Timing.
   void Tick(uint32_t dots) {
     now_ += dots;
-    if (now_ >= next_event_) Catch();
+    if (now_ >= next_event_) Catch(dots);
   }
-  void Catch();
+  void Catch(uint32_t dots);
   uint64_t WallDots() const;
+  void RebaseWall();
   uint32_t DotHz() const;
-
-  uint8_t Flags() const { return bios_depth_ > 0; }
 
   std::unique_ptr<State> state_;
   // Index latches and the other bus-side state that a snapshot leaves out.
@@ -169,7 +171,7 @@ private:
 
   // Timing decode and the clock.
   Clock clock_ = Clock::Virtual;
-  uint32_t char_dots_ = 8, line_chars_ = 100, line_dots_ = 800, display_chars_ = 80;
+  uint32_t char_dots_ = 8, line_dots_ = 800, display_chars_ = 80;
   uint32_t frame_lines_ = 449, display_lines_ = 400, retrace_line_ = 412, retrace_lines_ = 2;
   uint64_t frame_dots_ = 449 * 800;
   uint64_t now_ = 0;
@@ -189,7 +191,7 @@ private:
 class Bios {
 public:
   explicit Bios(Adapter &a) : adapter_(a) {}
-  void SetMode(uint8_t al);                                                // int 10h AH = 00h
+  void SetMode(uint8_t al);                                               // int 10h AH = 00h
   void SetDacBlock(uint16_t first, uint16_t count, const uint8_t *table); // int 10h AX = 1012h
 
 private:

@@ -24,22 +24,26 @@ void ClearPlanes(Adapter &a) {
   Indexed(a, GC, 5, 0x00);
   Indexed(a, GC, 6, 0x05);
   Indexed(a, GC, 8, 0xFF);
-  for (uint32_t o = 0; o < 0x10000; ++o) a.Write8(0xA0000 + o, 0);
+  for (uint32_t o = 0; o < 0x10000; ++o)
+    a.Write8(0xA0000 + o, 0);
 }
 
 void LoadRegisters(Adapter &a, const ModeTable &t) {
   // Sequencer held in synchronous reset while the clock and timing change.
   Indexed(a, SEQ, 0, 0x01);
-  for (uint8_t i = 1; i < 5; ++i) Indexed(a, SEQ, i, t.seq[i]);
+  for (uint8_t i = 1; i < 5; ++i)
+    Indexed(a, SEQ, i, t.seq[i]);
   a.Out8(MISC, t.misc);
   Indexed(a, SEQ, 0, t.seq[0]);
 
   // CRTC 11 bit 7 would keep 00-07 from being written: clear it first; the
   // table's own 11 sets it again.
   Indexed(a, CRTC, 0x11, t.crtc[0x11] & 0x7F);
-  for (uint8_t i = 0; i < 25; ++i) Indexed(a, CRTC, i, t.crtc[i]);
+  for (uint8_t i = 0; i < 25; ++i)
+    Indexed(a, CRTC, i, t.crtc[i]);
 
-  for (uint8_t i = 0; i < 9; ++i) Indexed(a, GC, i, t.gc[i]);
+  for (uint8_t i = 0; i < 9; ++i)
+    Indexed(a, GC, i, t.gc[i]);
 
   // Reading Input Status #1 puts the attribute flip-flop on index; the last
   // index written has PAS set, which gives the screen back to the palette.
@@ -55,7 +59,8 @@ void LoadDac(Adapter &a, const uint8_t (*dac)[3]) {
   a.Out8(DAC_MASK, 0xFF);
   a.Out8(DAC_WRITE, 0);
   for (int i = 0; i < 256; ++i)
-    for (int c = 0; c < 3; ++c) a.Out8(DAC_DATA, dac[i][c]);
+    for (int c = 0; c < 3; ++c)
+      a.Out8(DAC_DATA, dac[i][c]);
 }
 
 } // namespace
@@ -83,7 +88,8 @@ void Bios::SetDacBlock(uint16_t first, uint16_t count, const uint8_t *table) {
   adapter_.EnterBios(0x1012);
   if (count > 0 && table != nullptr) {
     adapter_.Out8(DAC_WRITE, static_cast<uint8_t>(first));
-    for (uint32_t i = 0; i < 3u * count; ++i) adapter_.Out8(DAC_DATA, table[i]);
+    for (uint32_t i = 0; i < 3u * count; ++i)
+      adapter_.Out8(DAC_DATA, table[i]);
   }
   adapter_.LeaveBios();
 }

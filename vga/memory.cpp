@@ -23,10 +23,14 @@ uint8_t Rotate(uint8_t v, int count) {
 
 uint8_t Alu(uint8_t data, uint8_t latch, int function) {
   switch (function) {
-  case 1: return data & latch;
-  case 2: return data | latch;
-  case 3: return data ^ latch;
-  default: return data;
+  case 1:
+    return data & latch;
+  case 2:
+    return data | latch;
+  case 3:
+    return data ^ latch;
+  default:
+    return data;
   }
 }
 
@@ -42,21 +46,33 @@ void Adapter::DecodeMemory() {
   window_size_ = reg::RamEnabled(s) ? SIZE[reg::MemoryMap(s)] : 0;
   map_mask_ = reg::MapMask(s);
 
-  if (reg::Chain4(s)) write_addressing_ = Addressing::Chain4;
-  else if (reg::SeqOddEven(s)) write_addressing_ = Addressing::OddEven;
-  else write_addressing_ = Addressing::Planar;
+  if (reg::Chain4(s))
+    write_addressing_ = Addressing::Chain4;
+  else if (reg::SeqOddEven(s))
+    write_addressing_ = Addressing::OddEven;
+  else
+    write_addressing_ = Addressing::Planar;
 
   bool plain = reg::WriteMode(s) == 0 && (reg::SetResetEnable(s) & map_mask_) == 0 &&
                reg::RotateCount(s) == 0 && reg::AluFunction(s) == 0 && reg::BitMask(s) == 0xFF;
-  if (window_size_ == 0 || map_mask_ == 0) store_ = Store::Dropped;
-  else if (!plain) store_ = Store::Full;
-  else if (write_addressing_ == Addressing::Chain4) store_ = Store::Chain4;
-  else if (write_addressing_ == Addressing::OddEven) store_ = Store::OddEven;
-  else if (map_mask_ == 0x0F) store_ = Store::AllPlanes;
+  if (window_size_ == 0 || map_mask_ == 0)
+    store_ = Store::Dropped;
+  else if (!plain)
+    store_ = Store::Full;
+  else if (write_addressing_ == Addressing::Chain4)
+    store_ = Store::Chain4;
+  else if (write_addressing_ == Addressing::OddEven)
+    store_ = Store::OddEven;
+  else if (map_mask_ == 0x0F)
+    store_ = Store::AllPlanes;
   else if ((map_mask_ & (map_mask_ - 1)) == 0) {
     store_ = Store::OnePlane;
-    one_plane_ = static_cast<uint8_t>(map_mask_ == 1 ? 0 : map_mask_ == 2 ? 1 : map_mask_ == 4 ? 2 : 3);
-  } else store_ = Store::Masked;
+    one_plane_ = static_cast<uint8_t>(map_mask_ == 1   ? 0
+                                      : map_mask_ == 2 ? 1
+                                      : map_mask_ == 4 ? 2
+                                                       : 3);
+  } else
+    store_ = Store::Masked;
 }
 
 // The planes a write at window offset `offset` reaches, and where in them.
@@ -81,14 +97,20 @@ void Adapter::Write8(uint32_t address, uint8_t value) {
   if (offset >= window_size_) return;
   uint8_t(*planes)[65536] = state_->planes;
   switch (store_) {
-  case Store::Dropped: return;
-  case Store::OnePlane: planes[one_plane_][offset & 0xFFFF] = value; return;
+  case Store::Dropped:
+    return;
+  case Store::OnePlane:
+    planes[one_plane_][offset & 0xFFFF] = value;
+    return;
   case Store::AllPlanes:
     offset &= 0xFFFF;
     planes[0][offset] = planes[1][offset] = planes[2][offset] = planes[3][offset] = value;
     return;
-  case Store::Full: FullStore(offset, value); return;
-  default: break;
+  case Store::Full:
+    FullStore(offset, value);
+    return;
+  default:
+    break;
   }
   uint32_t plane_offset;
   uint32_t mask = PlaneMaskFor(offset, plane_offset);
@@ -110,9 +132,15 @@ void Adapter::FullStore(uint32_t offset, uint8_t value) {
     uint8_t latch = latch_[p];
     uint8_t data, mask = reg::BitMask(s);
     switch (mode) {
-    case 0: data = (enable >> p) & 1 ? Expand(set_reset, p) : rotated; break;
-    case 1: state_->planes[p][plane_offset] = latch; continue;
-    case 2: data = Expand(value, p); break;
+    case 0:
+      data = (enable >> p) & 1 ? Expand(set_reset, p) : rotated;
+      break;
+    case 1:
+      state_->planes[p][plane_offset] = latch;
+      continue;
+    case 2:
+      data = Expand(value, p);
+      break;
     default: // 3: the rotated data, through the bit mask, selects set/reset bits
       data = Expand(set_reset, p);
       mask &= rotated;
@@ -143,13 +171,15 @@ uint8_t Adapter::Read8(uint32_t address) {
       plane = reg::ReadMap(s);
       plane_offset = offset & 0xFFFF;
     }
-    for (int p = 0; p < 4; ++p) latch_[p] = s.planes[p][plane_offset];
+    for (int p = 0; p < 4; ++p)
+      latch_[p] = s.planes[p][plane_offset];
     if (!reg::ReadMode1(s)) {
       v = latch_[plane];
     } else {
       uint8_t differ = 0;
       for (int p = 0; p < 4; ++p)
-        if ((reg::ColourDontCare(s) >> p) & 1) differ |= latch_[p] ^ Expand(reg::CompareColour(s), p);
+        if ((reg::ColourDontCare(s) >> p) & 1)
+          differ |= latch_[p] ^ Expand(reg::CompareColour(s), p);
       v = static_cast<uint8_t>(~differ);
     }
   }

@@ -12,7 +12,7 @@ namespace reg {
 const int SEQ_COUNT = 5, GC_COUNT = 9, CRTC_COUNT = 25, ATTR_COUNT = 21;
 
 // Sequencer.
-constexpr bool SeqRunning(const State &s) { return (s.seq[0] & 3) == 3; } // both resets off
+constexpr bool SeqRunning(const State &s) { return (s.seq[0] & 3) == 3; }      // both resets off
 constexpr uint32_t CharDots(const State &s) { return (s.seq[1] & 1) ? 8 : 9; } // 8/9 dot clocks
 constexpr bool ScreenOff(const State &s) { return s.seq[1] & 0x20; }
 constexpr uint8_t MapMask(const State &s) { return s.seq[2] & 0x0F; }
@@ -69,7 +69,9 @@ constexpr bool CountBy4(const State &s) { return s.crtc[0x14] & 0x20; }
 constexpr bool Map13(const State &s) { return s.crtc[0x17] & 0x01; } // 0: bit 13 = row scan bit 0
 constexpr bool Map14(const State &s) { return s.crtc[0x17] & 0x02; } // 0: bit 14 = row scan bit 1
 constexpr bool CountBy2(const State &s) { return s.crtc[0x17] & 0x08; }
-constexpr bool WrapBit15(const State &s) { return s.crtc[0x17] & 0x20; } // word mode: bit 15, else 13
+constexpr bool WrapBit15(const State &s) {
+  return s.crtc[0x17] & 0x20;
+} // word mode: bit 15, else 13
 constexpr bool ByteMode(const State &s) { return s.crtc[0x17] & 0x40; }
 constexpr bool SyncEnabled(const State &s) { return s.crtc[0x17] & 0x80; }
 

@@ -84,12 +84,14 @@ void Render(const State &s, uint16_t start, uint8_t dac_mask, Frame &out) {
       if (!reg::Map13(s)) a = static_cast<uint16_t>((a & ~0x2000) | ((scan & 1) << 13));
       if (!reg::Map14(s)) a = static_cast<uint16_t>((a & ~0x4000) | ((scan & 2) << 13));
       if (colour256) {
-        for (int p = 0; p < 4; ++p) *px++ = rgb[s.planes[p][a]];
+        for (int p = 0; p < 4; ++p)
+          *px++ = rgb[s.planes[p][a]];
         continue;
       }
       for (int bit = 7; bit >= 0; --bit) {
         uint8_t c = 0;
-        for (int p = 0; p < 4; ++p) c |= ((s.planes[p][a] >> bit) & 1) << p;
+        for (int p = 0; p < 4; ++p)
+          c |= ((s.planes[p][a] >> bit) & 1) << p;
         uint8_t entry = s.attr[c & reg::PlaneEnable(s)] & 0x3F;
         if (reg::P54Select(s)) entry = (entry & 0x0F) | ((reg::ColourSelect(s) & 3) << 4);
         *px++ = rgb[entry | ((reg::ColourSelect(s) & 0x0C) << 4)];

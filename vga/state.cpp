@@ -51,7 +51,8 @@ bool Parse(const uint8_t *data, size_t size, State &out, std::string &error) {
     at += n;
   });
   for (auto &entry : out.dac)
-    for (uint8_t &c : entry) c &= 0x3F;
+    for (uint8_t &c : entry)
+      c &= 0x3F;
   return true;
 }
 

@@ -38,8 +38,7 @@ int64_t MonotonicNs() {
 void Adapter::DecodeTiming() {
   const State &s = *state_;
   char_dots_ = reg::CharDots(s);
-  line_chars_ = reg::HorizontalTotal(s);
-  line_dots_ = line_chars_ * char_dots_;
+  line_dots_ = reg::HorizontalTotal(s) * char_dots_;
   display_chars_ = reg::DisplayChars(s);
   frame_lines_ = reg::VerticalTotal(s) + 2;
   display_lines_ = reg::DisplayEnd(s) + 1;
@@ -65,8 +64,8 @@ void Adapter::DecodeTiming() {
 
 // The start of a retrace: latch the start address for the next frame, then
 // tell the listener.
-void Adapter::Catch() {
-  if (clock_ == Clock::Wall) now_ = std::max(now_, WallDots());
+void Adapter::Catch(uint32_t dots) {
+  if (clock_ == Clock::Wall) now_ = std::max(now_ - dots, WallDots());
   uint64_t catch_up = clock_ == Clock::Wall ? WALL_CATCH_UP : VIRTUAL_CATCH_UP;
   while (now_ >= retrace_at_) {
     uint64_t behind = (now_ - retrace_at_) / frame_dots_;
@@ -84,9 +83,7 @@ void Adapter::Catch() {
   next_event_ = clock_ == Clock::Wall ? 0 : retrace_at_;
 }
 
-uint32_t Adapter::DotHz() const {
-  return reg::ClockSelect(*state_) == 1 ? 28322000u : 25175000u;
-}
+uint32_t Adapter::DotHz() const { return reg::ClockSelect(*state_) == 1 ? 28322000u : 25175000u; }
 
 uint64_t Adapter::WallDots() const {
   int64_t ns = MonotonicNs() - wall_origin_ns_;
@@ -97,26 +94,28 @@ uint64_t Adapter::WallDots() const {
   return wall_origin_dots_ + sec * hz + rest * hz / 1000000000u;
 }
 
+// From here on, real time counts from the current dot.
+void Adapter::RebaseWall() {
+  now_ = Now();
+  wall_origin_ns_ = MonotonicNs();
+  wall_origin_dots_ = now_;
+}
+
 void Adapter::SetClock(Clock c) {
   now_ = Now();
   clock_ = c;
-  if (c == Clock::Wall) {
-    wall_origin_ns_ = MonotonicNs();
-    wall_origin_dots_ = now_;
-  }
+  if (c == Clock::Wall) RebaseWall();
   next_event_ = c == Clock::Wall ? 0 : retrace_at_;
 }
 
-uint64_t Adapter::Now() const {
-  return clock_ == Clock::Wall ? std::max(now_, WallDots()) : now_;
-}
+uint64_t Adapter::Now() const { return clock_ == Clock::Wall ? std::max(now_, WallDots()) : now_; }
 
 void Adapter::Advance(uint64_t dots) {
   now_ = Now();
   dots = std::min(dots, now_ < MAX_DOTS ? MAX_DOTS - now_ : 0);
   if (clock_ == Clock::Wall) wall_origin_dots_ += dots;
   now_ += dots;
-  if (now_ >= next_event_) Catch();
+  if (now_ >= next_event_) Catch(0);
 }
 
 uint64_t Adapter::FramePosition() const { return (Now() - frame_origin_) % frame_dots_; }

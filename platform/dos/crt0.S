@@ -19,11 +19,9 @@ _start:
         xorb    %al, %al
         rep stosb
         calll   DosStart
-        // In a freestanding program main's result means nothing (the
-        // system's main has none): a program ends with status 0 unless it
-        // calls dos::Exit itself.
+        // main's result becomes the exit status.
         calll   main
-        pushl   $0
+        pushl   %eax
         calll   DosExit
         // DosExit does not return.
 1:      hlt

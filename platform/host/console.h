@@ -7,10 +7,11 @@
 namespace host {
 
 // The next byte of standard input, waiting for it; -1 once input has ended,
-// and on every call after that. On a terminal, raw mode lasts only while
-// the call waits, so that a program ended by anything (a signal, a
-// floating-point fault) leaves the terminal as it found it.
+// and on every call after that. A terminal goes raw at the first call and
+// stays so, so that keys typed ahead between two waits are not echoed
+// either; ConsoleRestore, or a signal that ends the program, puts it back.
 int ConsoleRead();
+void ConsoleRestore();
 
 } // namespace host
 

@@ -30,14 +30,21 @@ void WriteAll(int fd, const char *text, size_t size) {
 void OnFault(int, siginfo_t *info, void *) {
   const char *kind;
   switch (info->si_code) {
-  case FPE_FLTINV: kind = "Domain"; break;
-  case FPE_FLTDIV: kind = "Divide by 0"; break;
-  case FPE_FLTOVF: kind = "Overflow"; break;
+  case FPE_FLTINV:
+    kind = "Domain";
+    break;
+  case FPE_FLTDIV:
+    kind = "Divide by 0";
+    break;
+  case FPE_FLTOVF:
+    kind = "Overflow";
+    break;
   default:
-    // Not one of the three floating-point faults (an integer division, say):
-    // returning re-executes the instruction, which now takes the system's
-    // default action.
+    // Not one of the three floating-point faults: the system's default
+    // action. A faulting instruction (an integer division, say) faults again
+    // when the handler returns; a signal that was sent is sent again.
     signal(SIGFPE, SIG_DFL);
+    if (info->si_code <= 0) raise(SIGFPE);
     return;
   }
   static const char head[] = "Floating point error: ";

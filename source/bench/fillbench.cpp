@@ -20,7 +20,8 @@ int main() {
   Before = pc::Clock();
   for (c = 0; c < 10; c++)
     for (x = 0; x < 320; x++)
-      for (y = 0; y < 200; y++) f[x] = static_cast<char>(y);
+      for (y = 0; y < 200; y++)
+        f[x] = static_cast<char>(y);
   After = pc::Clock();
 
   // The timer ticks 18.2 times a second (to one decimal).

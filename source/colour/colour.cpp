@@ -44,8 +44,8 @@ COLOUR::COLOUR(int16_t BaseColour, int16_t NumLevels, uint16_t IntensityBits, in
   Set(BaseColour, NumLevels, IntensityBits, MaxRed, MaxGreen, MaxBlue);
 }
 
-void COLOUR::Set(int16_t pBaseColour, int16_t pNumLevels, uint16_t pIntensityBits,
-                 int16_t pMaxRed, int16_t pMaxGreen, int16_t pMaxBlue) {
+void COLOUR::Set(int16_t pBaseColour, int16_t pNumLevels, uint16_t pIntensityBits, int16_t pMaxRed,
+                 int16_t pMaxGreen, int16_t pMaxBlue) {
   BaseColour = pBaseColour;
   NumLevels = pNumLevels;
   IntensityBits = pIntensityBits;

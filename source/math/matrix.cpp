@@ -32,7 +32,8 @@ MATRIX::MATRIX(const MATRIX &m1, const MATRIX &m2) {
 
 void MATRIX::Identity() {
   for (int16_t i = 0; i < 4; ++i) {
-    for (int16_t j = 0; j < 4; ++j) v[i][j] = i == j ? 1.0f : 0.0f;
+    for (int16_t j = 0; j < 4; ++j)
+      v[i][j] = i == j ? 1.0f : 0.0f;
   }
 }
 
@@ -71,21 +72,28 @@ void MATRIX::Translate(const POINT &Point) {
 
 MATRIX &MATRIX::operator=(const MATRIX &m) {
   for (int16_t i = 0; i < 4; ++i) {
-    for (int16_t j = 0; j < 4; ++j) v[i][j] = m.v[i][j];
+    for (int16_t j = 0; j < 4; ++j)
+      v[i][j] = m.v[i][j];
   }
   return *this;
 }
 
 void MATRIX::Split(VECTOR &vRight, VECTOR &vUp, VECTOR &vNormal) const {
-  for (int16_t c = 0; c < 3; ++c) vRight.v[c] = v[0][c];
-  for (int16_t c = 0; c < 3; ++c) vUp.v[c] = v[1][c];
-  for (int16_t c = 0; c < 3; ++c) vNormal.v[c] = v[2][c];
+  for (int16_t c = 0; c < 3; ++c)
+    vRight.v[c] = v[0][c];
+  for (int16_t c = 0; c < 3; ++c)
+    vUp.v[c] = v[1][c];
+  for (int16_t c = 0; c < 3; ++c)
+    vNormal.v[c] = v[2][c];
 }
 
 void MATRIX::Compose(const VECTOR &vRight, const VECTOR &vUp, const VECTOR &vNormal) {
-  for (int16_t c = 0; c < 3; ++c) v[0][c] = vRight.v[c];
-  for (int16_t c = 0; c < 3; ++c) v[1][c] = vUp.v[c];
-  for (int16_t c = 0; c < 3; ++c) v[2][c] = vNormal.v[c];
+  for (int16_t c = 0; c < 3; ++c)
+    v[0][c] = vRight.v[c];
+  for (int16_t c = 0; c < 3; ++c)
+    v[1][c] = vUp.v[c];
+  for (int16_t c = 0; c < 3; ++c)
+    v[2][c] = vNormal.v[c];
 }
 
 // The index runs in 32 bits so that a count of -32768 cannot wrap round to

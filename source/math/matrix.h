@@ -13,10 +13,12 @@
 // Precision: each element of a product and each transformed coordinate is a
 // sum of REAL products formed with the 64-bit significand of the 387's
 // extended format, added in the order written and rounded to REAL once, on
-// store. Rounding each product or partial sum to REAL instead changes the
-// result: the row (1, 2^-24, 2^-24, 0) times the column (1, 1, 1, 1) gives
-// exactly 1.0000001192092896 (1 + 2^-23), where single-precision partial
-// sums would give 1 (each 1 + 2^-24 is a tie that rounds back to 1).
+// store. Any other rounding shows: the row (1, 2^-12, 2^-30, 0) times the
+// column (1, 2^-12, 2^-30, 0) is exactly 1.0000001192092896 (1 + 2^-23).
+// The terms 1, 2^-24 and 2^-60 all fit in 64 bits and their sum lies just
+// above the midpoint between two REALs; single-precision partial sums, and
+// double-precision ones rounded to REAL at the end, land on the midpoint and
+// give 1.
 //
 // Angles are in radians, handed as doubles to the double-precision sine and
 // cosine, whose results are held as REALs. An element beyond the range of

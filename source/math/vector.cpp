@@ -76,8 +76,7 @@ REAL VECTOR::Dot(const VECTOR &u) const {
 }
 
 REAL VECTOR::Length() const {
-  long double Sum = static_cast<long double>(v[0]) * v[0] +
-                    static_cast<long double>(v[1]) * v[1] +
+  long double Sum = static_cast<long double>(v[0]) * v[0] + static_cast<long double>(v[1]) * v[1] +
                     static_cast<long double>(v[2]) * v[2];
   return ToReal(sqrt(static_cast<double>(Sum)));
 }

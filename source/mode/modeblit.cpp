@@ -43,8 +43,8 @@ void GRAPHICSMODE::Blitter(int16_t dx, int16_t dy, int16_t dl, int16_t dt, int16
   MAPMASK(15);
   if (uWidth <= 0 || uLength <= 0) return;
 
-  pc::FAR<uint8_t> Get = GETPAGEADDRESS(static_cast<int16_t>(FromByte << 2),
-                                        static_cast<int16_t>(FromRow)) + 0x8000;
+  pc::FAR<uint8_t> Get =
+      GETPAGEADDRESS(static_cast<int16_t>(FromByte << 2), static_cast<int16_t>(FromRow)) + 0x8000;
   pc::FAR<uint8_t> Put =
       GETPAGEADDRESS(static_cast<int16_t>(ToByte << 2), static_cast<int16_t>(ToRow));
   // Graphics Controller Graphics Mode (index 5), bits 0-1: write mode 1 for

@@ -49,7 +49,8 @@ GRAPHICSMODE::GRAPHICSMODE(MODE ThisMode) {
   ScanTable = Table(Length);
   // Without a row table nothing may be drawn: every row lies off the page.
   if (ScanTable == nullptr) Length = 0;
-  for (int16_t i = 0; i < Length; ++i) ScanTable[i] = static_cast<int16_t>(i * 80);
+  for (int16_t i = 0; i < Length; ++i)
+    ScanTable[i] = static_cast<int16_t>(i * 80);
   Maxima = Table(Length);
   Minima = Table(Length);
 }

@@ -71,8 +71,7 @@ void GRAPHICSMODE::WuLine(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1, COLOUR
   const uint16_t WeightingComplementMask = static_cast<uint16_t>(NumLevels - 1);
 
   if (DeltaY > DeltaX) {
-    const uint16_t ErrorAdj =
-        static_cast<uint16_t>((static_cast<uint32_t>(DeltaX) << 16) / DeltaY);
+    const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaX) << 16) / DeltaY);
     for (uint16_t Steps = static_cast<uint16_t>(DeltaY - 1); Steps != 0; --Steps) {
       const uint16_t ErrorAccTemp = ErrorAcc;
       ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);
@@ -84,8 +83,7 @@ void GRAPHICSMODE::WuLine(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1, COLOUR
                static_cast<int16_t>(BaseColour + (Weighting ^ WeightingComplementMask)));
     }
   } else {
-    const uint16_t ErrorAdj =
-        static_cast<uint16_t>((static_cast<uint32_t>(DeltaY) << 16) / DeltaX);
+    const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaY) << 16) / DeltaX);
     for (uint16_t Steps = static_cast<uint16_t>(DeltaX - 1); Steps != 0; --Steps) {
       const uint16_t ErrorAccTemp = ErrorAcc;
       ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);

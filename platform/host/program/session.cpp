@@ -129,6 +129,7 @@ int NextKey() {
 }
 
 void EndSession() {
+  ConsoleRestore();
   TakeScreenshot();
   const std::string &path = session->settings.state;
   if (!path.empty()) {

@@ -13,7 +13,7 @@ bool input_ended = false;
 struct termios saved;
 volatile sig_atomic_t raw = 0;
 
-// A signal that ends the program while it waits in raw mode puts the
+// A signal that ends the program while the terminal is raw puts the
 // terminal back first, then takes its ordinary course.
 void RestoreAndRaise(int sig) {
   if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
@@ -22,9 +22,6 @@ void RestoreAndRaise(int sig) {
 }
 
 void InstallRestoreHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
   const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
   for (int sig : signals) {
     struct sigaction now;
@@ -38,8 +35,11 @@ void InstallRestoreHandlers() {
   }
 }
 
-bool EnterRaw() {
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+void EnterRaw() {
+  static bool tried = false;
+  if (tried) return;
+  tried = true;
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
   InstallRestoreHandlers();
   struct termios t = saved;
   // No line editing and no echo; Ctrl-C still interrupts, as it does a DOS
@@ -49,30 +49,25 @@ bool EnterRaw() {
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   raw = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) {
-    raw = 0;
-    return false;
-  }
-  return true;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &t) != 0) raw = 0;
 }
 
-void LeaveRaw() {
+} // namespace
+
+void ConsoleRestore() {
   if (!raw) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   raw = 0;
 }
 
-} // namespace
-
 int ConsoleRead() {
   if (input_ended) return -1;
-  bool was_raw = EnterRaw();
+  EnterRaw();
   unsigned char c = 0;
   ssize_t n;
   do {
     n = read(STDIN_FILENO, &c, 1);
   } while (n < 0 && errno == EINTR);
-  if (was_raw) LeaveRaw();
   if (n != 1) {
     input_ended = true;
     return -1;

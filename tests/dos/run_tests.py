@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The DOS build checked in DOSBox (headless).
+
+  run_tests.py --com build/dos --bin build/bin --work build/dos-test
+
+--com holds the .COM files, --bin the host build's flipdemo and vgastate.
+Three DOSBox sessions: the run-time (DOSTEST), FLIPDEMO against the host's
+snapshot of the same demo, and FILLBNCH in mode 13h and in text mode.
+"""
+import argparse
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dosbox  # noqa: E402
+import snapshot  # noqa: E402
+
+# Where DOSBox 0.74 reads back another value than the VGA documentation
+# gives, and so than the host's adapter: after a mode set the Sequencer's
+# Reset register reads 00 in DOSBox; on a VGA it is 03 while the sequencer
+# runs (both reset bits clear would stop it).
+DOSBOX_DIFFERS = {"SEQ 00"}
+
+failures = []
+
+
+def check(ok, what, detail=""):
+    print("%s %s%s" % ("ok  " if ok else "FAIL", what, (": " + detail) if detail and not ok else ""))
+    if not ok:
+        failures.append(what)
+
+
+def text(path):
+    """A DOS text file's lines (line ends CR LF), or None if it is missing."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        data = f.read().decode("latin-1")
+    return data
+
+
+def session(folder, com, names, commands, files=None):
+    if os.path.exists(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    dosbox.stage(com, names, folder)
+    for name, data in (files or {}).items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    try:
+        dosbox.run(folder, commands)
+    except subprocess.TimeoutExpired:
+        check(False, "DOSBox session in %s ends" % folder, "time-out")
+
+
+# ---- The run-time: printf, heap, clock quotients, math, keyboard ----------
+
+def double(bits):
+    return struct.unpack(">d", bytes.fromhex(bits))[0]
+
+
+def bits(value):
+    return struct.pack(">d", value).hex()
+
+
+def runtime(com, work):
+    folder = os.path.join(work, "runtime")
+    session(folder, com, ["DOSTEST.COM", "KEYS.COM"],
+            ["DOSTEST > OUT.TXT", "KEYS xy", "DOSTEST KEY > KEY.TXT",
+             "KEYS #3B", "DOSTEST KEY > EXT.TXT", "DOSTEST KEY < IN.TXT > REDIR.TXT"],
+            {"IN.TXT": b"pq"})
+    out = text(os.path.join(folder, "OUT.TXT"))
+    check(out is not None, "DOSTEST runs")
+    if out is None:
+        return
+    check("\n" not in out.replace("\r\n", ""), "printf ends lines with CR LF")
+    lines = out.replace("\r\n", "\n").splitlines()
+    fixed = [l for l in lines if l.startswith("f ")]
+    wrong = []
+    for line in fixed:
+        _, hexbits, printed = line.split(" ", 2)
+        v = double(hexbits)
+        want = "%f|%.0f|%.3f|%.10f|%12.2f|%-9.1f|" % ((v,) * 6)
+        if printed != want:
+            wrong.append("%s: %r, want %r" % (hexbits, printed[:80], want[:80]))
+    check(len(fixed) >= 18 and not wrong, "%%f as the host's C library rounds it (%d values)" % len(fixed),
+          "; ".join(wrong))
+    ties = [l.split() for l in lines if l.startswith("t ")]
+    wrong = ["%s: %s" % (t[1], t[3]) for t in ties if t[3] != "%.*f" % (int(t[2]), double(t[1]))]
+    check(len(ties) == 6 and not wrong, "exact ties round to even", "; ".join(wrong))
+    want = "d %d|%5d|%-5d|%05d|%u|%x|%X|%c|%s|%.2s|%%" % (-42, 42, 42, -42, 4000000000, 0xBEEF, 0xBEEF,
+                                                       "Q", "text", "text")
+    check(want in lines, "%d %u %x %c %s with flags and widths", repr([l for l in lines if l.startswith("d ")]))
+    for ticks, printed in (("0", "0.000000"), ("1", "0.054945"), ("20", "1.098901"), ("182", "10.000000")):
+        check("clock %s %s" % (ticks, printed) in lines, "%s ticks / 18.2 prints %s" % (ticks, printed))
+    check("heap round 0: intact" in lines and "heap round 1: intact" in lines
+          and "heap same yes, refill yes, too big null" in lines,
+          "heap: blocks do not overlap, freed space merges, too large gives null",
+          repr([l for l in lines if l.startswith("heap")]))
+    # DOSBox computes sqrt, sin and cos with the host's double functions, so
+    # this checks the calls and the stores, not the 387's last bit.
+    wrong = []
+    x = None
+    for line in lines:
+        name, _, value = line.partition(" ")
+        if name == "x":
+            x = double(value)
+        elif name in ("sqrt", "sin", "cos"):
+            want = bits(getattr(math, name)(abs(x) if name == "sqrt" else x))
+            if value != want:
+                wrong.append("%s(%r) = %s, want %s" % (name, x, value, want))
+    check(x is not None and not wrong, "sqrt, sin, cos through the 387", "; ".join(wrong))
+    check("clock forward" in lines, "the tick clock counts from the start, forward")
+    for name, want, what in (("KEY.TXT", "keys 120 121", "keys fed into the BIOS buffer"),
+                             ("EXT.TXT", "keys 0 59", "an extended key comes as 0, then its scan code"),
+                             ("REDIR.TXT", "keys 112 113", "redirected input")):
+        got = text(os.path.join(folder, name))
+        check(got is not None and got.strip() == want, "GetKey reads " + what, repr(got))
+
+
+# ---- FLIPDEMO against the host -------------------------------------------
+
+def host_snapshot(bin_dir, work, keys):
+    path = os.path.join(work, "host.snap")
+    env = dict(os.environ, VGA_DISPLAY="none", VGA_STATE=path)
+    subprocess.run([os.path.join(bin_dir, "flipdemo")], input=keys, env=env, check=True, timeout=60)
+    return path
+
+
+def compare(host, dos_path, what, vgastate):
+    if not os.path.exists(dos_path):
+        check(False, what, "no snapshot written")
+        return
+    try:
+        a, b = snapshot.load(host), snapshot.load(dos_path)
+    except ValueError as e:
+        check(False, what, str(e))
+        return
+    ra, rb = snapshot.registers(a), snapshot.registers(b)
+    regs = ["%s %02X -> %02X" % (n, ra[n], rb[n]) for n in ra if ra[n] != rb[n] and n not in DOSBOX_DIFFERS]
+    known = ["%s %02X -> %02X" % (n, ra[n], rb[n]) for n in sorted(DOSBOX_DIFFERS) if ra[n] != rb[n]]
+    mem = snapshot.memory_differences(a, b)
+    detail = []
+    if regs:
+        detail.append("registers " + ", ".join(regs))
+    if snapshot.dac(a) != snapshot.dac(b):
+        detail.append("DAC differs")
+    if mem:
+        detail.append("memory " + ", ".join("plane %d %04X: %02X -> %02X" % m for m in mem))
+    check(not detail, what, "; ".join(detail))
+    if detail:
+        subprocess.run([vgastate, "diff", host, dos_path])
+    elif known:
+        print("     (known DOSBox difference: %s)" % ", ".join(known))
+
+
+def flipdemo(com, bin_dir, work):
+    folder = os.path.join(work, "flipdemo")
+    os.makedirs(work, exist_ok=True)
+    host = host_snapshot(bin_dir, work, b"ab")
+    session(folder, com, ["FLIPDEMO.COM", "KEYS.COM", "VGASNAP.COM"],
+            ["KEYS ab", "FLIPDEMO", "VGASNAP TYPED.SNP",
+             "KEYS #3B", "FLIPDEMO", "VGASNAP EXT.SNP",
+             "FLIPDEMO ONE TWO < IN.TXT", "VGASNAP REDIR.SNP"],
+            {"IN.TXT": b"ab"})
+    vgastate = os.path.join(bin_dir, "vgastate")
+    compare(host, os.path.join(folder, "TYPED.SNP"), "FLIPDEMO with two keys typed ahead = host", vgastate)
+    compare(host, os.path.join(folder, "EXT.SNP"), "FLIPDEMO with one two-character key = host", vgastate)
+    compare(host, os.path.join(folder, "REDIR.SNP"),
+            "FLIPDEMO with arguments and redirected input = host", vgastate)
+
+
+# ---- FILLBNCH -------------------------------------------------------------
+
+LINE = re.compile(r"Time taken was : \d+\.\d{6}\.\r\n")
+
+
+def fillbench(com, work):
+    folder = os.path.join(work, "fillbench")
+    session(folder, com, ["FILLBNCH.COM", "SETMODE.COM", "VGASNAP.COM"],
+            ["SETMODE 13", "VGASNAP BEFORE.SNP", "FILLBNCH > TIME.TXT", "VGASNAP AFTER.SNP",
+             "SETMODE 3", "VGASNAP TEXT0.SNP", "FILLBNCH > TIME3.TXT", "VGASNAP TEXT1.SNP",
+             "echo usable > NEXT.TXT"])
+    for name in ("TIME.TXT", "TIME3.TXT"):
+        got = text(os.path.join(folder, name))
+        check(got is not None and LINE.fullmatch(got) is not None,
+              "FILLBNCH prints one line 'Time taken was : n.nnnnnn.' (%s)" % name, repr(got))
+    try:
+        before = snapshot.load(os.path.join(folder, "BEFORE.SNP"))
+        after = snapshot.load(os.path.join(folder, "AFTER.SNP"))
+    except (OSError, ValueError) as e:
+        check(False, "FILLBNCH in mode 13h", str(e))
+        return
+    check(snapshot.registers(before) == snapshot.registers(after) and snapshot.dac(before) == snapshot.dac(after),
+          "FILLBNCH leaves registers and DAC as they were")
+    # Mode 13h is chained: window offset A is byte A & ~3 of plane A & 3.
+    expected = bytearray(before)
+    for a in range(320):
+        expected[snapshot.MEMORY + (a & 3) * snapshot.PLANE + (a & ~3)] = 199
+    wrong = snapshot.memory_differences(bytes(expected), after)
+    check(not wrong, "FILLBNCH leaves 199 at window offsets 0-319 and changes nothing else",
+          ", ".join("plane %d %04X: %02X -> %02X" % m for m in wrong))
+    try:
+        t0 = snapshot.load(os.path.join(folder, "TEXT0.SNP"))
+        t1 = snapshot.load(os.path.join(folder, "TEXT1.SNP"))
+        check(t0 == t1, "FILLBNCH in text mode changes nothing the adapter shows")
+    except (OSError, ValueError) as e:
+        check(False, "FILLBNCH in text mode", str(e))
+    got = text(os.path.join(folder, "NEXT.TXT"))
+    check(got is not None and got.strip() == "usable", "after FILLBNCH in text mode the next command runs")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--com", required=True)
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    com, work = os.path.abspath(args.com), os.path.abspath(args.work)
+    runtime(com, work)
+    flipdemo(com, os.path.abspath(args.bin), work)
+    fillbench(com, work)
+    if failures:
+        print("%d DOSBox check(s) failed" % len(failures))
+        return 1
+    print("all DOSBox checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
