@@ -10,7 +10,7 @@ for tool in xvfb-run xdotool import convert compare; do
   command -v "$tool" >/dev/null || { echo "e2e_window: $tool is missing" >&2; exit 1; }
 done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 cd "$work"
 
 # The reference pictures, from a headless run.
@@ -52,6 +52,10 @@ check() {
 }
 
 check flipdemo-001.png "the line on the second page"
+# Resized, the picture keeps 4:3 between black bars: 1600 x 1200 (each VGA
+# pixel 5 x 3) with bars of 100 pixels left and right.
+xdotool windowmove "$id" 0 0 windowsize "$id" 1800 1200
+check flipdemo-001.png "the line in a resized window"
 xdotool key --window "$id" a
 check flipdemo-002.png "the block copied onto the first page"
 xdotool key --window "$id" b
@@ -60,5 +64,5 @@ kill -0 "$pid" 2>/dev/null && fail "flipdemo did not end after the second key"
 wait "$pid" || fail "flipdemo ended with status $?"
 INSIDE
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash inside.sh "$bin" "$allowed"
+xvfb-run -a -s "-screen 0 2048x1536x24" bash inside.sh "$bin" "$allowed"
 echo "e2e_window: passed"

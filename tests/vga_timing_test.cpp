@@ -125,7 +125,8 @@ TEST(VgaTiming, WallClockFollowsRealTime) {
   struct timespec r0, r1;
   clock_gettime(CLOCK_MONOTONIC, &r0);
   uint64_t w0 = a.Now();
-  for (int i = 0; i < 100000; ++i) a.In8(0x3C4);
+  for (int i = 0; i < 100000; ++i)
+    a.In8(0x3C4);
   uint64_t w1 = a.Now();
   clock_gettime(CLOCK_MONOTONIC, &r1);
   int64_t ns = (r1.tv_sec - r0.tv_sec) * 1000000000LL + (r1.tv_nsec - r0.tv_nsec);

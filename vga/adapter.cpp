@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "registers.h"
 #include "tables.h"
 
@@ -11,14 +13,13 @@ namespace vga {
 
 namespace {
 
-// Port map. The CRTC and Input Status #1 move between 3Dx and 3Bx with
-// Miscellaneous Output bit 0.
+// Port map. The CRTC (index, data) and Input Status #1 (index + 6) sit at
+// 3D4 with Miscellaneous Output bit 0 set, at 3B4 with it clear.
 const uint16_t ATTR_PORT = 0x3C0, ATTR_DATA_READ = 0x3C1, MISC_WRITE = 0x3C2;
 const uint16_t SEQ_INDEX = 0x3C4, SEQ_DATA = 0x3C5;
 const uint16_t DAC_MASK = 0x3C6, DAC_READ_INDEX = 0x3C7, DAC_WRITE_INDEX = 0x3C8, DAC_DATA = 0x3C9;
 const uint16_t MISC_READ = 0x3CC, GC_INDEX = 0x3CE, GC_DATA = 0x3CF;
-const uint16_t CRTC_INDEX_COLOUR = 0x3D4, STATUS_COLOUR = 0x3DA;
-const uint16_t CRTC_INDEX_MONO = 0x3B4, STATUS_MONO = 0x3BA;
+const uint16_t CRTC_INDEX_COLOUR = 0x3D4, CRTC_INDEX_MONO = 0x3B4;
 
 void CopyMode(const ModeTable &t, State &s) {
   s.misc = t.misc;
@@ -74,7 +75,7 @@ uint16_t Adapter::In16(uint16_t port) {
 
 bool Adapter::CrtcDecoded(uint16_t port) const {
   uint16_t base = reg::ColourPorts(*state_) ? CRTC_INDEX_COLOUR : CRTC_INDEX_MONO;
-  return port == base || port == base + 1 || port == base + 6;
+  return port == base || port == base + 1 || port == base + 6; // index, data, status
 }
 
 void Adapter::PortWrite(uint16_t port, uint8_t value) {

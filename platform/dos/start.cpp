@@ -28,6 +28,7 @@ struct FarVector {
   uint16_t Segment;
 };
 FarVector DosOldBreak;
+FarVector DosOldFpu; // what interrupt 75h pointed to before the program
 }
 
 namespace {
@@ -45,7 +46,6 @@ const uint16_t FPU_CONTROL = 0x0372;
 const uint8_t FPU_VECTOR = 0x75;   // IRQ 13 on the slave interrupt controller
 const uint8_t BREAK_VECTOR = 0x23; // DOS's Ctrl-C exit
 
-FarVector OldFpu;
 bool Hooked;
 bool Irq13WasMasked;
 
@@ -106,7 +106,7 @@ bool HasCoprocessor() {
 extern "C" void DosRestoreVectors() {
   if (!Hooked) return;
   Hooked = false;
-  SetVector(FPU_VECTOR, OldFpu);
+  SetVector(FPU_VECTOR, DosOldFpu);
   SetVector(BREAK_VECTOR, DosOldBreak);
   if (Irq13WasMasked) Out8(0xA1, In8(0xA1) | 0x20);
 }
@@ -125,7 +125,7 @@ extern "C" void DosStart() {
   }
   dos::HeapInit(static_cast<uint16_t>(HeapStart), static_cast<uint16_t>(Stack - STACK_RESERVE));
 
-  OldFpu = GetVector(FPU_VECTOR);
+  DosOldFpu = GetVector(FPU_VECTOR);
   DosOldBreak = GetVector(BREAK_VECTOR);
   const uint16_t Segment = CodeSegment();
   SetVector(FPU_VECTOR, FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&DosFpuInterrupt)), Segment});

@@ -72,3 +72,17 @@ def stage(com_dir, names, folder):
     """Copies the named .COM files from com_dir into folder."""
     for name in names:
         shutil.copy(os.path.join(com_dir, name), os.path.join(folder, name))
+
+
+if __name__ == "__main__":
+    # dosbox.py [--window] FOLDER COMMAND...: runs the DOS commands with
+    # FOLDER as C: (in a window with --window, e.g. for `make dos-demo`).
+    import sys
+    argv = sys.argv[1:]
+    window = bool(argv) and argv[0] == "--window"
+    if window:
+        argv = argv[1:]
+    if len(argv) < 2:
+        sys.exit("usage: dosbox.py [--window] FOLDER COMMAND...")
+    result = run(os.path.abspath(argv[0]), argv[1:], window=window, timeout=None)
+    sys.stdout.write(result.stdout.decode("latin-1") if not window else "")

@@ -71,8 +71,9 @@ def bits(value):
 def runtime(com, work):
     folder = os.path.join(work, "runtime")
     session(folder, com, ["DOSTEST.COM", "KEYS.COM"],
-            ["DOSTEST > OUT.TXT", "KEYS xy", "DOSTEST KEY > KEY.TXT",
-             "KEYS #3B", "DOSTEST KEY > EXT.TXT", "DOSTEST KEY < IN.TXT > REDIR.TXT"],
+            ["DOSTEST VEC > VEC0.TXT", "DOSTEST > OUT.TXT", "KEYS xy", "DOSTEST KEY > KEY.TXT",
+             "KEYS #3B", "DOSTEST KEY > EXT.TXT", "DOSTEST KEY < IN.TXT > REDIR.TXT",
+             "DOSTEST VEC > VEC1.TXT"],
             {"IN.TXT": b"pq"})
     out = text(os.path.join(folder, "OUT.TXT"))
     check(out is not None, "DOSTEST runs")
@@ -116,11 +117,14 @@ def runtime(com, work):
                 wrong.append("%s(%r) = %s, want %s" % (name, x, value, want))
     check(x is not None and not wrong, "sqrt, sin, cos through the 387", "; ".join(wrong))
     check("clock forward" in lines, "the tick clock counts from the start, forward")
+    vectors = [text(os.path.join(folder, n)) for n in ("VEC0.TXT", "VEC1.TXT")]
+    check(vectors[0] is not None and vectors[0] == vectors[1],
+          "the floating-point interrupt vector is put back at exit", repr(vectors))
     for name, want, what in (("KEY.TXT", "keys 120 121", "keys fed into the BIOS buffer"),
-                             ("EXT.TXT", "keys 0 59", "an extended key comes as 0, then its scan code"),
+                             ("EXT.TXT", "keys 0 59", "an extended key is 0, then its scan code"),
                              ("REDIR.TXT", "keys 112 113", "redirected input")):
         got = text(os.path.join(folder, name))
-        check(got is not None and got.strip() == want, "GetKey reads " + what, repr(got))
+        check(got is not None and got.strip() == want, "GetKey: " + what, repr(got))
 
 
 # ---- FLIPDEMO against the host -------------------------------------------

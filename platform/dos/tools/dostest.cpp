@@ -5,6 +5,8 @@
 //                  then the heap, the tick-clock quotients and the 387's
 //                  square root, sine and cosine (as bits)
 //   DOSTEST KEY    reads two characters (pc::GetKey) and prints their codes
+//   DOSTEST VEC    prints interrupt vector 75h as it was before the program
+//                  took it (the floating-point fault handler)
 #include <stdio.h>
 
 #include <math.h>
@@ -14,6 +16,10 @@
 #include "pc.h"
 
 namespace {
+
+extern "C" struct {
+  uint16_t Offset, Segment;
+} DosOldFpu;
 
 struct Case {
   uint32_t High, Low;
@@ -106,6 +112,10 @@ void Heap() {
 int main() {
   char Text[16];
   tools::CommandLine(Text, sizeof(Text));
+  if (strcmp(Text, "VEC") == 0) {
+    printf("int 75h %04x:%04x\n", DosOldFpu.Segment, DosOldFpu.Offset);
+    return 0;
+  }
   if (strcmp(Text, "KEY") == 0) {
     const int16_t First = pc::GetKey();
     const int16_t Second = pc::GetKey();

@@ -1,0 +1,41 @@
+# The DOS build (g++ -m16, freestanding, flat .COM images) and its checks in
+# DOSBox. See platform/dos/README.md.
+#   make dos        build/dos/FLIPDEMO.COM, FILLBNCH.COM and the test tools
+#   make dos-test   the DOSBox checks (headless) and the visual check (Xvfb)
+#   make dos-demo   FLIPDEMO.COM in a DOSBox window
+DOS_BUILD_DIR = build/dos-obj
+DOS_DIR = build/dos
+DOS_TEST_DIR = build/dos-test
+DOS_TEST_PACKAGES = dosbox xvfb xauth xdotool imagemagick
+
+.PHONY: dos dos-test dos-demo
+
+dos: deps
+	cmake -S platform/dos -B $(DOS_BUILD_DIR) \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/dos-toolchain.cmake \
+	  -DDOS_OUTPUT_DIR=$(CURDIR)/$(DOS_DIR)
+	cmake --build $(DOS_BUILD_DIR) -j $(JOBS)
+
+# DOSBox and the X tools are installed when missing. Where they cannot be
+# (no root, no sudo), the checks are skipped with a message, except in CI
+# (CI set in the environment), where that is a failure.
+dos-test: dos build
+	@if scripts/deps.sh $(DOS_TEST_PACKAGES); then \
+	  python3 tests/dos/run_tests.py --com $(DOS_DIR) --bin $(VGA_BIN) --work $(DOS_TEST_DIR) && \
+	  xvfb-run -a -s '-screen 0 1024x768x24' \
+	    python3 tests/dos/visual.py --com $(DOS_DIR) --bin $(VGA_BIN) --work $(DOS_TEST_DIR)/visual; \
+	elif [ -n "$$CI" ]; then \
+	  echo "dos-test: DOSBox cannot be installed" >&2; exit 1; \
+	else \
+	  echo "dos-test: skipped (DOSBox not available)"; \
+	fi
+
+dos-demo: dos
+	@scripts/deps.sh dosbox
+	@mkdir -p $(DOS_TEST_DIR)/demo
+	cp $(DOS_DIR)/FLIPDEMO.COM $(DOS_TEST_DIR)/demo/
+	python3 tests/dos/dosbox.py --window $(DOS_TEST_DIR)/demo FLIPDEMO
+
+VGA_BIN ?= build/bin
+
+TEST_STEPS += dos-test
