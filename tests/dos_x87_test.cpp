@@ -18,9 +18,19 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Square root: the correctly rounded double, with no double rounding.
 TEST(DosX87, SqrtMatchesTheLibraryToTheLastBit) {
-  const double table[] = {0.0, 1.0, 2.0, 3.0, 0.5, 169.0, 1e-300, 4.9e-324, 1.7976931348623157e308,
-                          3e30, 2.0000000000000004};
-  for (double x : table) EXPECT_TRUE(SameBits(x87::Sqrt(x), std::sqrt(x))) << x;
+  const double table[] = {0.0,
+                          1.0,
+                          2.0,
+                          3.0,
+                          0.5,
+                          169.0,
+                          1e-300,
+                          4.9e-324,
+                          1.7976931348623157e308,
+                          3e30,
+                          2.0000000000000004};
+  for (double x : table)
+    EXPECT_TRUE(SameBits(x87::Sqrt(x), std::sqrt(x))) << x;
   std::mt19937_64 random(7);
   int differ = 0;
   for (int i = 0; i < 300000; ++i) {
@@ -44,7 +54,8 @@ TEST(DosX87, SinCosAgreeWithTheLibraryAsReals) {
   }
   std::mt19937 random(11);
   std::uniform_real_distribution<float> spread(-100.0f, 100.0f);
-  for (int i = 0; i < 300000; ++i) angles.push_back(spread(random));
+  for (int i = 0; i < 300000; ++i)
+    angles.push_back(spread(random));
   int differ = 0;
   for (float a : angles) {
     const double x = a;

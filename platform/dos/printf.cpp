@@ -65,7 +65,8 @@ struct Spec {
 };
 
 void Pad(Sink &S, int32_t Count, char C) {
-  for (; Count > 0; --Count) S.Put(C);
+  for (; Count > 0; --Count)
+    S.Put(C);
 }
 
 // Writes Sign (0 for none), then Digits, padded to the width.
@@ -74,7 +75,8 @@ void Field(Sink &S, const Spec &F, char Sign, const char *Digits, int32_t Length
   if (!F.Left && !F.Zero) Pad(S, F.Width - Total, ' ');
   if (Sign != 0) S.Put(Sign);
   if (!F.Left && F.Zero) Pad(S, F.Width - Total, '0');
-  for (int32_t i = 0; i < Length; ++i) S.Put(Digits[i]);
+  for (int32_t i = 0; i < Length; ++i)
+    S.Put(Digits[i]);
   if (F.Left) Pad(S, F.Width - Total, ' ');
 }
 
@@ -90,8 +92,10 @@ void Integer(Sink &S, Spec F, uint32_t Value, bool Negative, uint32_t Base, bool
   int32_t Minimum = F.Precision < 0 ? 1 : F.Precision;
   if (Minimum > 15) Minimum = 15;
   int32_t Out = 0;
-  for (int32_t i = Length; i < Minimum; ++i) Digits[Out++] = '0';
-  while (Length > 0) Digits[Out++] = Reversed[--Length];
+  for (int32_t i = Length; i < Minimum; ++i)
+    Digits[Out++] = '0';
+  while (Length > 0)
+    Digits[Out++] = Reversed[--Length];
   if (F.Precision >= 0) F.Zero = false;
   Field(S, F, Negative ? '-' : 0, Digits, Out);
 }
@@ -104,7 +108,8 @@ struct Big {
   int32_t Used; // digits in use; the top one is non-zero, or Used == 0
 
   void Trim() {
-    while (Used > 0 && Digit[Used - 1] == 0) --Used;
+    while (Used > 0 && Digit[Used - 1] == 0)
+      --Used;
   }
   void MultiplySmall(uint32_t Factor) { // Factor < 2^16
     uint32_t Carry = 0;
@@ -134,12 +139,8 @@ struct Big {
       if (Bit(i)) return true;
     return false;
   }
-  void ShiftLeft(int32_t Count) {
-    Shift(-Count);
-  }
-  void ShiftRight(int32_t Count) {
-    Shift(Count);
-  }
+  void ShiftLeft(int32_t Count) { Shift(-Count); }
+  void ShiftRight(int32_t Count) { Shift(Count); }
   void Shift(int32_t Right) { // bit i of the result is bit i + Right of this
     uint32_t Result[SIZE];
     for (int32_t i = 0; i < SIZE; ++i) {
@@ -192,7 +193,8 @@ void Fixed(Sink &S, Spec F, double Value) {
   N.Used = 4;
   N.Trim();
   const int32_t Exponent = (Biased != 0 ? Biased : 1) - 1075;
-  for (int32_t i = 0; i < Precision; ++i) N.MultiplySmall(10);
+  for (int32_t i = 0; i < Precision; ++i)
+    N.MultiplySmall(10);
   if (Exponent >= 0) {
     N.ShiftLeft(Exponent);
   } else {
@@ -210,7 +212,8 @@ void Fixed(Sink &S, Spec F, double Value) {
   do {
     Reversed[Length++] = static_cast<char>('0' + N.DivideSmall(10));
   } while (N.Used != 0 && Length < static_cast<int32_t>(sizeof(Reversed)) - 1);
-  while (Length < Precision + 1) Reversed[Length++] = '0';
+  while (Length < Precision + 1)
+    Reversed[Length++] = '0';
   char Digits[402];
   int32_t Out = 0;
   for (int32_t i = Length; i-- > 0;) {
@@ -244,7 +247,8 @@ int32_t Format(Sink &S, const char *Text, va_list Arguments) {
       }
       ++Text;
     }
-    while (*Text >= '0' && *Text <= '9') F.Width = F.Width * 10 + (*Text++ - '0');
+    while (*Text >= '0' && *Text <= '9')
+      F.Width = F.Width * 10 + (*Text++ - '0');
     if (*Text == '.') {
       ++Text;
       F.Precision = 0;
@@ -252,11 +256,13 @@ int32_t Format(Sink &S, const char *Text, va_list Arguments) {
         F.Precision = va_arg(Arguments, int32_t);
         ++Text;
       }
-      while (*Text >= '0' && *Text <= '9') F.Precision = F.Precision * 10 + (*Text++ - '0');
+      while (*Text >= '0' && *Text <= '9')
+        F.Precision = F.Precision * 10 + (*Text++ - '0');
     }
     if (F.Width > 400) F.Width = 400;
     if (F.Left) F.Zero = false;
-    while (*Text == 'l' || *Text == 'h') ++Text;
+    while (*Text == 'l' || *Text == 'h')
+      ++Text;
     const char Conversion = *Text;
     if (Conversion == 0) break;
     ++Text;
@@ -264,7 +270,8 @@ int32_t Format(Sink &S, const char *Text, va_list Arguments) {
     case 'd':
     case 'i': {
       const int32_t Value = va_arg(Arguments, int32_t);
-      const uint32_t Magnitude = Value < 0 ? 0u - static_cast<uint32_t>(Value) : static_cast<uint32_t>(Value);
+      const uint32_t Magnitude =
+          Value < 0 ? 0u - static_cast<uint32_t>(Value) : static_cast<uint32_t>(Value);
       Integer(S, F, Magnitude, Value < 0, 10, false);
       break;
     }
@@ -285,7 +292,8 @@ int32_t Format(Sink &S, const char *Text, va_list Arguments) {
       const char *Value = va_arg(Arguments, const char *);
       if (Value == nullptr) Value = "(null)";
       int32_t Length = 0;
-      while (Value[Length] != 0 && (F.Precision < 0 || Length < F.Precision)) ++Length;
+      while (Value[Length] != 0 && (F.Precision < 0 || Length < F.Precision))
+        ++Length;
       F.Zero = false;
       Field(S, F, 0, Value, Length);
       break;

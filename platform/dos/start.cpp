@@ -128,8 +128,12 @@ extern "C" void DosStart() {
   DosOldFpu = GetVector(FPU_VECTOR);
   DosOldBreak = GetVector(BREAK_VECTOR);
   const uint16_t Segment = CodeSegment();
-  SetVector(FPU_VECTOR, FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&DosFpuInterrupt)), Segment});
-  SetVector(BREAK_VECTOR, FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&DosBreakInterrupt)), Segment});
+  SetVector(
+      FPU_VECTOR,
+      FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&DosFpuInterrupt)), Segment});
+  SetVector(
+      BREAK_VECTOR,
+      FarVector{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&DosBreakInterrupt)), Segment});
   Hooked = true;
   // IRQ 13 must reach the processor: unmask it on the slave controller
   // (an AT BIOS does so when it finds a coprocessor; not every one does).

@@ -36,7 +36,8 @@ int memcmp(const void *A, const void *B, size_t Count) {
 
 size_t strlen(const char *Text) {
   size_t Length = 0;
-  while (Text[Length] != 0) ++Length;
+  while (Text[Length] != 0)
+    ++Length;
   return Length;
 }
 int strcmp(const char *A, const char *B) {

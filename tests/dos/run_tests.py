@@ -16,6 +16,7 @@ import struct
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dosbox  # noqa: E402
 import snapshot  # noqa: E402
@@ -116,6 +117,8 @@ def runtime(com, work):
             if value != want:
                 wrong.append("%s(%r) = %s, want %s" % (name, x, value, want))
     check(x is not None and not wrong, "sqrt, sin, cos through the 387", "; ".join(wrong))
+    check("far wrap ok" in lines, "far accesses and fills wrap at the end of the segment")
+    check("far move up ok, down ok" in lines, "overlapping far moves in both directions")
     check("clock forward" in lines, "the tick clock counts from the start, forward")
     vectors = [text(os.path.join(folder, n)) for n in ("VEC0.TXT", "VEC1.TXT")]
     check(vectors[0] is not None and vectors[0] == vectors[1],

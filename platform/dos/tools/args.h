@@ -18,9 +18,12 @@ inline int32_t CommandLine(char *Text, int32_t Room) {
   int32_t Length = Psp[0];
   if (Length > 126) Length = 126;
   int32_t From = 1, Out = 0;
-  while (From <= Length && (Psp[From] == ' ' || Psp[From] == '\t')) ++From;
-  for (; From <= Length && Psp[From] != '\r' && Out < Room - 1; ++From) Text[Out++] = static_cast<char>(Psp[From]);
-  while (Out > 0 && (Text[Out - 1] == ' ' || Text[Out - 1] == '\t')) --Out;
+  while (From <= Length && (Psp[From] == ' ' || Psp[From] == '\t'))
+    ++From;
+  for (; From <= Length && Psp[From] != '\r' && Out < Room - 1; ++From)
+    Text[Out++] = static_cast<char>(Psp[From]);
+  while (Out > 0 && (Text[Out - 1] == ' ' || Text[Out - 1] == '\t'))
+    --Out;
   Text[Out] = 0;
   return Out;
 }

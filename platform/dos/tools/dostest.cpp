@@ -17,9 +17,7 @@
 
 namespace {
 
-extern "C" struct {
-  uint16_t Offset, Segment;
-} DosOldFpu;
+extern "C" struct { uint16_t Offset, Segment; } DosOldFpu;
 
 struct Case {
   uint32_t High, Low;
@@ -95,16 +93,54 @@ void Heap() {
         if (static_cast<uint8_t *>(Blocks[i])[j] != static_cast<uint8_t>(i & 0xFF)) Intact = false;
     // Free every other block first, so that merging with both neighbours
     // happens.
-    for (int32_t i = 0; i < Count; i += 2) pc::Release(Blocks[i]);
-    for (int32_t i = 1; i < Count; i += 2) pc::Release(Blocks[i]);
+    for (int32_t i = 0; i < Count; i += 2)
+      pc::Release(Blocks[i]);
+    for (int32_t i = 1; i < Count; i += 2)
+      pc::Release(Blocks[i]);
     Counts[Round] = Count;
     printf("heap round %d: %s\n", Round, Intact ? "intact" : "OVERWRITTEN");
   }
   void *Whole = pc::Allocate(Counts[0] * 100);
   void *TooBig = pc::Allocate(0x10000);
-  printf("heap same %s, refill %s, too big %s\n", Counts[0] == Counts[1] && Counts[0] > 10 ? "yes" : "no",
-         Whole != nullptr ? "yes" : "no", TooBig == nullptr ? "null" : "NOT NULL");
+  printf("heap same %s, refill %s, too big %s\n",
+         Counts[0] == Counts[1] && Counts[0] > 10 ? "yes" : "no", Whole != nullptr ? "yes" : "no",
+         TooBig == nullptr ? "null" : "NOT NULL");
   pc::Release(Whole);
+}
+
+// Far accesses in a scratch segment: the 64 KiB after the program's own,
+// which DOS gives a .COM program with the rest of free memory. Offsets wrap
+// within the segment; overlapping moves copy the source as it was.
+void Far() {
+  uint32_t Own;
+  __asm__("movw %%cs, %w0" : "=r"(Own));
+  const uint16_t Seg = static_cast<uint16_t>(Own + 0x1000);
+  bool Ok = true;
+  pc::FarFill(Seg, 0xFFE0, 0, 0x40); // FFE0-FFFF and 0000-001F
+  pc::FarFill(Seg, 0xFFF0, 0x5A, 0x20);
+  for (uint16_t i = 0; i < 0x20; ++i)
+    Ok &= pc::Peek8(Seg, static_cast<uint16_t>(0xFFF0 + i)) == 0x5A;
+  Ok &= pc::Peek8(Seg, 0xFFEF) == 0 && pc::Peek8(Seg, 0x10) == 0;
+  pc::Poke16(Seg, 0xFFFF, 0xBEEF);
+  Ok &= pc::Peek8(Seg, 0xFFFF) == 0xEF && pc::Peek8(Seg, 0) == 0xBE &&
+        pc::Peek16(Seg, 0xFFFF) == 0xBEEF;
+  pc::Poke16(Seg, 0x100, 0x1234);
+  Ok &= pc::Peek8(Seg, 0x100) == 0x34 && pc::Peek16(Seg, 0x100) == 0x1234;
+  printf("far wrap %s\n", Ok ? "ok" : "WRONG");
+  for (uint16_t i = 0; i < 16; ++i)
+    pc::Poke8(Seg, static_cast<uint16_t>(0x200 + i), static_cast<uint8_t>(i));
+  pc::FarMove(Seg, 0x204, 0x200, 8); // upward: 0 1 2 3 0 1 2 3 4 5 6 7
+  bool Up = true;
+  for (uint16_t i = 0; i < 12; ++i)
+    Up &= pc::Peek8(Seg, static_cast<uint16_t>(0x200 + i)) == (i < 4 ? i : i - 4);
+  for (uint16_t i = 0; i < 16; ++i)
+    pc::Poke8(Seg, static_cast<uint16_t>(0x200 + i), static_cast<uint8_t>(i));
+  pc::FarMove(Seg, 0x200, 0x204, 8); // downward: 4 5 6 7 8 9 10 11 8 9 ...
+  bool Down = true;
+  for (uint16_t i = 0; i < 12; ++i)
+    Down &= pc::Peek8(Seg, static_cast<uint16_t>(0x200 + i)) == (i < 8 ? i + 4 : i);
+  pc::FarMove(Seg, 0x300, 0x200, 0); // nothing
+  printf("far move up %s, down %s\n", Up ? "ok" : "WRONG", Down ? "ok" : "WRONG");
 }
 
 } // namespace
@@ -124,15 +160,18 @@ int main() {
   }
   for (const Case &C : FIXED) {
     const double Value = FromBits(C.High, C.Low);
-    printf("f %08x%08x %f|%.0f|%.3f|%.10f|%12.2f|%-9.1f|\n", C.High, C.Low, Value, Value, Value, Value,
-           Value, Value);
+    printf("f %08x%08x %f|%.0f|%.3f|%.10f|%12.2f|%-9.1f|\n", C.High, C.Low, Value, Value, Value,
+           Value, Value, Value);
   }
-  for (const Tie &T : TIES) printf("t %08x00000000 %d %.*f\n", T.High, T.Precision, T.Precision, FromBits(T.High, 0));
-  printf("d %d|%5d|%-5d|%05d|%u|%x|%X|%c|%s|%.2s|%%\n", -42, 42, 42, -42, 4000000000u, 0xBEEFu, 0xBEEFu, 'Q',
-         "text", "text");
+  for (const Tie &T : TIES)
+    printf("t %08x00000000 %d %.*f\n", T.High, T.Precision, T.Precision, FromBits(T.High, 0));
+  printf("d %d|%5d|%-5d|%05d|%u|%x|%X|%c|%s|%.2s|%%\n", -42, 42, 42, -42, 4000000000u, 0xBEEFu,
+         0xBEEFu, 'Q', "text", "text");
   const int32_t Ticks[] = {0, 1, 20, 182};
-  for (int32_t T : Ticks) printf("clock %d %f\n", T, static_cast<double>(T) / 18.2);
+  for (int32_t T : Ticks)
+    printf("clock %d %f\n", T, static_cast<double>(T) / 18.2);
   Heap();
+  Far();
   const double Inputs[] = {2.0, 0.5, 1e-300, 3.0, 0.7853981633974483, 1.0, -2.5, 100.0};
   for (double X : Inputs) {
     Bits("x", X);

@@ -67,7 +67,8 @@ void ReadDac(uint8_t *To) {
   const uint8_t Mode = pc::In8(DAC_READ) & 3;
   const uint8_t WriteIndex = pc::In8(DAC_WRITE);
   pc::Out8(DAC_READ, 0);
-  for (int32_t i = 0; i < 768; ++i) To[i] = pc::In8(DAC_DATA) & 0x3F;
+  for (int32_t i = 0; i < 768; ++i)
+    To[i] = pc::In8(DAC_DATA) & 0x3F;
   if (Mode == 3)
     pc::Out8(DAC_READ, static_cast<uint8_t>(WriteIndex - 1));
   else
@@ -124,9 +125,10 @@ int main() {
     dos::Exit(1);
   }
   const char Magic[] = "VGASNAP1";
-  for (int32_t i = 0; i < 8; ++i) Header[i] = static_cast<uint8_t>(Magic[i]);
-  uint8_t *Misc = Header + 8, *Sequencer = Header + 9, *Graphics = Header + 14,
-          *Crtc = Header + 23, *Attributes = Header + 48, *Dac = Header + 69;
+  for (int32_t i = 0; i < 8; ++i)
+    Header[i] = static_cast<uint8_t>(Magic[i]);
+  uint8_t *Misc = Header + 8, *Sequencer = Header + 9, *Graphics = Header + 14, *Crtc = Header + 23,
+          *Attributes = Header + 48, *Dac = Header + 69;
 
   *Misc = pc::In8(MISC_READ);
   // Miscellaneous Output bit 0 puts the CRTC and Input Status #1 at

@@ -1,0 +1,295 @@
+// Fuzz target: the display mode and the colour ramps through their public
+// operations, with any arguments, on the software adapter.
+//
+// An input is a program of operations: PUTPIXEL, WuLine, Blitter, FlipPage,
+// COLOUR::Set, time passing, and a new GRAPHICSMODE (any mode number, with
+// the heap running out after a few blocks). After each operation the
+// adapter's trace and state are held against what the operation may do:
+// which ports it uses, which bytes of video memory it writes, what the DAC
+// and the start address hold afterwards. A failed check aborts, like a
+// sanitizer report, and libFuzzer keeps the input.
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "colour/colour.h"
+#include "host.h"
+#include "input.h"
+#include "mode/mode.h"
+#include "vga/adapter.h"
+
+namespace {
+
+using vga::Event;
+
+const uint32_t WINDOW = 0xA0000; // segment 0xA000
+const uint32_t ROW_BYTES = 80;
+const int MAX_OPERATIONS = 256;
+// FlipPage polls Input Status for up to two frames (some 30000 port reads);
+// a few of them per input keep the run fast.
+const int MAX_FLIPS = 4;
+
+// The adapter as the mode set leaves it, and the object that set it. That
+// object's row tables stay allocated for the whole run, as they always do.
+vga::State *Ready;
+GRAPHICSMODE *First;
+
+struct Run {
+  vga::Adapter &adapter;
+  GRAPHICSMODE *mode;
+  COLOUR colour;
+  int flips = 0;
+  bool mode_set = false; // a second full mode set per input adds nothing but time
+  std::vector<GRAPHICSMODE *> made;
+
+  const std::vector<Event> &Events() const { return adapter.trace.events; }
+  const vga::State &State() const { return adapter.state(); }
+};
+
+// The bytes of the drawing page, as window offsets: Offset to Offset + 80 Length.
+bool InDrawingPage(const GRAPHICSMODE &m, uint32_t address) {
+  return address >= WINDOW + m.Offset &&
+         address < WINDOW + m.Offset + ROW_BYTES * static_cast<uint32_t>(m.Length);
+}
+
+bool OnPage(const GRAPHICSMODE &m, int16_t x, int16_t y) {
+  return x >= 0 && x < m.Width && y >= 0 && y < m.Length;
+}
+
+uint8_t PixelAt(const Run &r, int16_t x, int16_t y) {
+  return r.State().planes[x & 3][r.mode->Offset + ROW_BYTES * y + (x >> 2)];
+}
+
+// A Map Mask write of one plane, as SELECTPAGE makes it.
+bool IsPlaneSelect(const Event &e) {
+  uint32_t mask = e.value >> 8;
+  return e.kind == Event::Out && e.width == 2 && e.where == 0x3C4 && (e.value & 0xFF) == 2 &&
+         (mask == 1 || mask == 2 || mask == 4 || mask == 8);
+}
+
+void PutPixel(Run &r, fuzz::Input &in) {
+  int16_t x = in.I16(), y = in.I16(), colour = in.I16();
+  r.mode->PUTPIXEL(x, y, colour);
+  const std::vector<Event> &e = r.Events();
+  if (!OnPage(*r.mode, x, y)) {
+    FUZZ_CHECK(e.empty());
+    return;
+  }
+  uint32_t at = r.mode->Offset + ROW_BYTES * y + (x >> 2);
+  FUZZ_CHECK(e.size() == 2);
+  FUZZ_CHECK(IsPlaneSelect(e[0]) && (e[0].value >> 8) == (1u << (x & 3)));
+  FUZZ_CHECK(e[1].kind == Event::Write && e[1].where == WINDOW + at &&
+             e[1].value == static_cast<uint8_t>(colour));
+  FUZZ_CHECK(PixelAt(r, x, y) == static_cast<uint8_t>(colour));
+}
+
+void Line(Run &r, fuzz::Input &in) {
+  int16_t x0 = in.I16(), y0 = in.I16(), x1 = in.I16(), y1 = in.I16();
+  r.mode->WuLine(x0, y0, x1, y1, &r.colour);
+  // Every store is a pixel of the drawing page, after its plane select; a
+  // line of major length n makes at most 2 n + 2 of them.
+  int32_t dx = x1 - x0, dy = y1 - y0;
+  uint32_t major = static_cast<uint32_t>(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy));
+  uint32_t stores = 0;
+  const std::vector<Event> &e = r.Events();
+  for (size_t i = 0; i < e.size(); ++i) {
+    if (e[i].kind == Event::Write) {
+      FUZZ_CHECK(InDrawingPage(*r.mode, e[i].where));
+      FUZZ_CHECK(i > 0 && IsPlaneSelect(e[i - 1]));
+      ++stores;
+    } else {
+      FUZZ_CHECK(IsPlaneSelect(e[i]));
+    }
+  }
+  FUZZ_CHECK(stores <= 2 * major + 2);
+  // Both end points are drawn at full intensity, and nothing draws over them.
+  uint8_t full = static_cast<uint8_t>(r.colour.BaseColour);
+  if (OnPage(*r.mode, x0, y0)) FUZZ_CHECK(PixelAt(r, x0, y0) == full);
+  if (OnPage(*r.mode, x1, y1)) FUZZ_CHECK(PixelAt(r, x1, y1) == full);
+}
+
+void Blit(Run &r, fuzz::Input &in) {
+  int16_t dx = in.I16(), dy = in.I16(), dl = in.I16(), dt = in.I16(), dr = in.I16(),
+          db = in.I16();
+  auto before = std::make_unique<vga::State>(r.State());
+  r.mode->Blitter(dx, dy, dl, dt, dr, db);
+
+  // Each store is a byte of the first page, right after the read of the
+  // second-page byte it copies; one call moves its whole block by one
+  // displacement. Write mode 1 stores the latches: all four planes of the
+  // source byte.
+  auto expected = std::make_unique<vga::State>(*before);
+  const uint32_t page = ROW_BYTES * static_cast<uint32_t>(r.mode->Length);
+  const std::vector<Event> &e = r.Events();
+  bool have_shift = false;
+  uint32_t shift = 0;
+  for (size_t i = 0; i < e.size(); ++i) {
+    if (e[i].kind == Event::Read) {
+      FUZZ_CHECK(e[i].where >= WINDOW + 0x8000 && e[i].where < WINDOW + 0x8000 + page);
+      FUZZ_CHECK(i + 1 < e.size() && e[i + 1].kind == Event::Write);
+    } else if (e[i].kind == Event::Write) {
+      FUZZ_CHECK(e[i].where >= WINDOW && e[i].where < WINDOW + page);
+      FUZZ_CHECK(i > 0 && e[i - 1].kind == Event::Read);
+      uint32_t from = e[i - 1].where - WINDOW, to = e[i].where - WINDOW;
+      if (!have_shift) shift = from - to;
+      have_shift = true;
+      FUZZ_CHECK(from - to == shift);
+      for (int p = 0; p < 4; ++p)
+        expected->planes[p][to] = before->planes[p][from];
+    }
+  }
+  FUZZ_CHECK(memcmp(expected->planes, r.State().planes, sizeof expected->planes) == 0);
+  FUZZ_CHECK((r.State().seq[2] & 0x0F) == 0x0F);
+  FUZZ_CHECK(r.State().gc[5] == before->gc[5]);
+}
+
+void Flip(Run &r, fuzz::Input &in) {
+  // Some time first, so that the flip starts anywhere in a frame.
+  r.adapter.Advance(in.U32() % (2 * r.adapter.FrameDots()));
+  r.adapter.trace.Clear();
+  if (r.flips++ >= MAX_FLIPS) return;
+  uint16_t page = r.mode->Page;
+  r.mode->FlipPage();
+  // Input Status reads and the two start address bytes, nothing else.
+  int starts = 0;
+  for (const Event &e : r.Events()) {
+    if (e.kind == Event::In) {
+      FUZZ_CHECK(e.where == 0x3DA);
+    } else {
+      FUZZ_CHECK(e.kind == Event::Out && e.width == 2 && e.where == 0x3D4);
+      FUZZ_CHECK((e.value & 0xFF) == (starts == 0 ? 0x0D : 0x0C));
+      ++starts;
+    }
+  }
+  FUZZ_CHECK(starts == 2);
+  FUZZ_CHECK(r.mode->Page == (page == 0 ? 1 : 0));
+  FUZZ_CHECK(r.mode->Offset == (r.mode->Page == 0 ? 0 : 0x8000));
+  // The page that is not drawn on is shown from the next frame on: the start
+  // address has been latched by the time FlipPage returns.
+  uint16_t shown = r.mode->Page == 0 ? 0x8000 : 0;
+  FUZZ_CHECK(r.adapter.InRetrace());
+  FUZZ_CHECK(r.adapter.LatchedStart() == shown);
+  FUZZ_CHECK(r.State().crtc[0x0C] == (shown >> 8) && r.State().crtc[0x0D] == 0);
+}
+
+void Colour(Run &r, fuzz::Input &in) {
+  int16_t base = in.I16(), levels = in.I16();
+  uint16_t bits = in.U16();
+  int16_t red = in.I16(), green = in.I16(), blue = in.I16();
+  uint8_t dac[256][3];
+  memcpy(dac, r.State().dac, sizeof dac);
+  r.colour.Set(base, levels, bits, red, green, blue);
+
+  FUZZ_CHECK(r.colour.BaseColour == base && r.colour.NumLevels == levels &&
+             r.colour.IntensityBits == bits && r.colour.MaxRed == red &&
+             r.colour.MaxGreen == green && r.colour.MaxBlue == blue);
+  for (const Event &e : r.Events())
+    FUZZ_CHECK(e.kind == Event::Bios || (e.kind == Event::Out && e.width == 1 &&
+                                         (e.where == 0x3C8 || e.where == 0x3C9)));
+  // The registers of 0-255 that the ramp covers hold its rows; the others
+  // keep what they had.
+  int32_t count = levels > 256 ? 256 : levels;
+  for (int32_t i = 0; i < 256; ++i) {
+    int32_t j = i - base;
+    const uint8_t *want = j >= 0 && j < count ? PaletteBlock[j] : dac[i];
+    FUZZ_CHECK(memcmp(r.State().dac[i], want, 3) == 0);
+  }
+  if (count < 1) return;
+  // Level 0 is the peak, clamped to the DAC's range; the last is black.
+  const int16_t peak[3] = {red, green, blue};
+  for (int c = 0; c < 3; ++c) {
+    int16_t clamped = peak[c] < 0 ? 0 : peak[c] > 63 ? 63 : peak[c];
+    FUZZ_CHECK(PaletteBlock[0][c] == GammaTable[clamped]);
+    if (count > 1) FUZZ_CHECK(PaletteBlock[count - 1][c] == 0);
+  }
+}
+
+// A new object: any mode number, the heap giving out after 0-3 blocks (or
+// not at all). It becomes the object the later operations use.
+void NewMode(Run &r, fuzz::Input &in) {
+  MODE mode = static_cast<MODE>(in.I16());
+  int limit = in.U8() % 5 - 1;
+  if (mode == _320by400in256 && r.mode_set) return;
+  r.mode_set = r.mode_set || mode == _320by400in256;
+  host::LimitAllocations(limit);
+  GRAPHICSMODE *m = new GRAPHICSMODE(mode);
+  host::LimitAllocations(-1);
+  if (m == nullptr) {
+    FUZZ_CHECK(limit == 0 && r.Events().empty());
+    return;
+  }
+  r.made.push_back(m);
+  FUZZ_CHECK(m->Mode == mode && m->Page == 1 && m->Offset == 0x8000);
+  if (mode != _320by400in256) {
+    FUZZ_CHECK(r.Events().empty() && m->Width == 0 && m->Length == 0);
+  } else {
+    FUZZ_CHECK(m->Width == 320 && m->Length == (m->ScanTable == nullptr ? 0 : 400));
+    for (const Event &e : r.Events())
+      if (e.kind == Event::Write) FUZZ_CHECK(e.where >= WINDOW && e.where < WINDOW + 0x10000);
+  }
+  for (int16_t y = 0; y < m->Length; ++y)
+    FUZZ_CHECK(m->ScanTable[y] == ROW_BYTES * y);
+  r.mode = m;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  static vga::Adapter setup;
+  host::Bind(&setup);
+  First = new GRAPHICSMODE(_320by400in256);
+  Ready = new vga::State(setup.state());
+  host::Bind(nullptr);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  auto adapter = std::make_unique<vga::Adapter>();
+  adapter->Load(*Ready);
+  host::Bind(adapter.get());
+  First->Page = 1;
+  First->Offset = 0x8000;
+  Run r{*adapter, First, COLOUR(), 0, false, {}};
+  adapter->trace.on = true;
+
+  fuzz::Input in(data, size);
+  for (int n = 0; n < MAX_OPERATIONS && !in.Empty(); ++n) {
+    adapter->trace.Clear();
+    switch (in.U8() % 7) {
+    case 0:
+      PutPixel(r, in);
+      break;
+    case 1:
+      Line(r, in);
+      break;
+    case 2:
+      Blit(r, in);
+      break;
+    case 3:
+      Flip(r, in);
+      break;
+    case 4:
+      Colour(r, in);
+      break;
+    case 5:
+      adapter->Advance(in.U32());
+      break;
+    default:
+      NewMode(r, in);
+      break;
+    }
+  }
+
+  // The objects made here give their tables back, so that a long run does
+  // not grow; the program's own objects never do.
+  for (GRAPHICSMODE *m : r.made) {
+    pc::Release(m->ScanTable);
+    pc::Release(m->Maxima);
+    pc::Release(m->Minima);
+    delete m;
+  }
+  host::Bind(nullptr);
+  return 0;
+}
