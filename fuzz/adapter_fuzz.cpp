@@ -45,10 +45,6 @@ uint32_t Address(fuzz::Input &in) {
   return b < 0xE0 ? 0xA0000 + (in.U16() | ((b & 1u) << 16)) : in.U32();
 }
 
-bool SameRegisters(const vga::State &a, const vga::State &b) {
-  return memcmp(&a, &b, REGISTER_BYTES) == 0;
-}
-
 void CheckFrame(const vga::Frame &f) {
   FUZZ_CHECK(f.width >= 1 && f.width <= 1024 && f.height >= 1 && f.height <= 1024);
   FUZZ_CHECK(f.rgb.size() == static_cast<size_t>(f.width) * f.height);
@@ -79,9 +75,14 @@ public:
       reachable[((e.where + 0x8000) & 0xFFFF) >> 2] = true;
     }
     const vga::State &s = a_.state();
+    const uint32_t CHUNK = 256;
     for (int p = 0; p < 4; ++p)
-      for (uint32_t o = 0; o < 0x10000; ++o)
-        if (s.planes[p][o] != planes_[p * 0x10000 + o]) FUZZ_CHECK(reachable[o >> 2]);
+      for (uint32_t at = 0; at < 0x10000; at += CHUNK) {
+        const uint8_t *was = &planes_[p * 0x10000 + at], *now = &s.planes[p][at];
+        if (memcmp(was, now, CHUNK) == 0) continue;
+        for (uint32_t o = 0; o < CHUNK; ++o)
+          if (was[o] != now[o]) FUZZ_CHECK(reachable[(at + o) >> 2]);
+      }
     for (const auto &entry : s.dac)
       for (uint8_t c : entry)
         FUZZ_CHECK(c <= 0x3F);
@@ -99,9 +100,10 @@ private:
 
 // An operation that is no port write must leave the registers as they were.
 template <typename F> void Unchanging(vga::Adapter &a, F f) {
-  auto before = std::make_unique<vga::State>(a.state());
+  uint8_t before[REGISTER_BYTES];
+  memcpy(before, &a.state(), REGISTER_BYTES);
   f();
-  FUZZ_CHECK(SameRegisters(*before, a.state()));
+  FUZZ_CHECK(memcmp(before, &a.state(), REGISTER_BYTES) == 0);
 }
 
 void Operation(vga::Adapter &a, fuzz::Input &in, Stream &stream, int &streams) {

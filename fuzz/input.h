@@ -23,15 +23,24 @@ public:
     --left_;
     return *data_++;
   }
-  uint16_t U16() { return static_cast<uint16_t>(U8() | (U8() << 8)); }
+  uint16_t U16() {
+    uint16_t low = U8();
+    return static_cast<uint16_t>(low | (U8() << 8));
+  }
   int16_t I16() { return static_cast<int16_t>(U16()); }
-  uint32_t U32() { return U16() | (static_cast<uint32_t>(U16()) << 16); }
-  uint64_t U64() { return U32() | (static_cast<uint64_t>(U32()) << 32); }
+  uint32_t U32() {
+    uint32_t low = U16();
+    return low | (static_cast<uint32_t>(U16()) << 16);
+  }
+  uint64_t U64() {
+    uint64_t low = U32();
+    return low | (static_cast<uint64_t>(U32()) << 32);
+  }
   // n bytes into out; the part past the input's end is zero.
   void Bytes(uint8_t *out, size_t n) {
     size_t take = n < left_ ? n : left_;
     if (take > 0) memcpy(out, data_, take);
-    memset(out + take, 0, n - take);
+    if (n > take) memset(out + take, 0, n - take);
     data_ += take;
     left_ -= take;
   }

@@ -1,0 +1,105 @@
+// Writes the fuzz targets' starting inputs into DIR/<target>/: real
+// snapshots of the adapter for the snapshot reader, and short programs of
+// the kind a demo runs for the other two. libFuzzer mutates from there.
+//
+//   fuzz_seeds DIR
+#include <stdint.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "vga/adapter.h"
+#include "vga/state.h"
+
+namespace {
+
+// The programs' encoding, as the targets read it: an operation byte, then
+// its arguments, little-endian.
+struct Program {
+  std::vector<uint8_t> bytes;
+  Program &U8(unsigned v) {
+    bytes.push_back(static_cast<uint8_t>(v));
+    return *this;
+  }
+  Program &U16(unsigned v) { return U8(v & 0xFF).U8(v >> 8); }
+  Program &U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+};
+
+bool Save(const std::string &path, const std::vector<uint8_t> &bytes) {
+  FILE *f = fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return (fclose(f) == 0) && ok;
+}
+
+void Unchained(vga::Adapter &a) {
+  vga::Bios(a).SetMode(0x13);
+  a.Out16(0x3C4, 0x0604);
+  a.Out16(0x3D4, 0x4009);
+  a.Out16(0x3D4, 0x0014);
+  a.Out16(0x3D4, 0xE317);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: fuzz_seeds DIR\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  bool ok = true;
+  for (const char *target : {"", "/system", "/adapter", "/snapshot"})
+    mkdir((dir + target).c_str(), 0777);
+
+  // Snapshots: text mode after power-on, mode 13h, and the unchained mode
+  // with a few bytes in each page and a ramp in the DAC.
+  vga::Adapter a;
+  ok &= Save(dir + "/snapshot/text.snap", vga::Serialize(a.state()));
+  vga::Bios(a).SetMode(0x13);
+  ok &= Save(dir + "/snapshot/mode13.snap", vga::Serialize(a.state()));
+  Unchained(a);
+  for (uint32_t i = 0; i < 320; ++i) {
+    a.Out16(0x3C4, static_cast<uint16_t>(0x0002 | (0x100 << (i & 3))));
+    a.Write8(0xA0000 + 80 * (i % 400) + i / 4, static_cast<uint8_t>(16 + i % 32));
+    a.Write8(0xA8000 + 80 * (i % 400) + i / 4, static_cast<uint8_t>(48 + i % 32));
+  }
+  a.Out8(0x3C8, 16);
+  for (int i = 0; i < 32 * 3; ++i)
+    a.Out8(0x3C9, static_cast<uint8_t>(63 - i / 3 * 2));
+  ok &= Save(dir + "/snapshot/unchained.snap", vga::Serialize(a.state()));
+  ok &= Save(dir + "/snapshot/magic-only", {'V', 'G', 'A', 'S', 'N', 'A', 'P', '1'});
+
+  // The system: a grey ramp, a line, a block copy, a flip, a pixel.
+  Program demo;
+  demo.U8(4).U16(16).U16(32).U16(5).U16(63).U16(63).U16(63);
+  demo.U8(1).U16(10).U16(20).U16(300).U16(380);
+  demo.U8(2).U16(0).U16(0).U16(8).U16(10).U16(200).U16(300);
+  demo.U8(3).U32(12345);
+  demo.U8(0).U16(319).U16(399).U16(7);
+  ok &= Save(dir + "/system/demo", demo.bytes);
+  Program modes;
+  modes.U8(6).U16(0).U8(2).U8(0).U16(5).U16(5).U16(9);
+  modes.U8(6).U16(1).U8(0).U8(1).U16(0).U16(0).U16(400).U16(500);
+  ok &= Save(dir + "/system/modes", modes.bytes);
+
+  // The adapter: from the unchained mode, a plane select and a few stores,
+  // a DAC entry, a flip of the start address, time, and a scan-out.
+  Program bus;
+  bus.U8(2);
+  bus.U8(1).U8(0x14).U16(0x0F02);
+  bus.U8(6).U8(0).U16(0x0000).U16(640).U8(1).U8(3);
+  bus.U8(0).U8(0x18).U8(5).U8(0).U8(0x19).U8(63);
+  bus.U8(1).U8(0x24).U16(0x800C);
+  bus.U8(8).U32(400000);
+  bus.U8(13);
+  ok &= Save(dir + "/adapter/bus", bus.bytes);
+  Program text;
+  text.U8(0).U8(10).U8(0x13).U8(7).U8(0).U8(0x40).U16(0x4000).U8(0x41).U8(13);
+  ok &= Save(dir + "/adapter/text", text.bytes);
+
+  if (!ok) fprintf(stderr, "fuzz_seeds: could not write into %s\n", dir.c_str());
+  return ok ? 0 : 1;
+}
