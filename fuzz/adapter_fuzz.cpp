@@ -1,13 +1,19 @@
 // Fuzz target: the software adapter on its own, fed streams of port reads
 // and writes (bytes and words, any port), video memory reads and writes at
-// any address, time, the two BIOS services and whole register sets, with a
-// scan-out at the end of each stream.
+// any address, string fills and moves, time, the two BIOS services and
+// whole register sets, with a scan-out at the end of each stream.
+//
+// Every operation goes to two adapters: one with the trace off, which takes
+// the fast paths for plain stores, Map Mask writes and block operations,
+// and one with the trace on, where every access goes the full way, one bus
+// cycle at a time. The two must agree on every value read, on the time, and
+// at the end of each stream on their whole state.
 //
 // Besides what the sanitizers catch, the planes are arrays inside the
-// adapter's State, where an overrun would go unseen; so each stream is held
-// against what the bus may change: memory cycles and port reads leave every
-// register alone, and a plane byte changes only at a plane offset that some
-// store of the stream could reach.
+// adapter's State, where an overrun would go unseen; so the traced stream is
+// held against what the bus may change: memory cycles and port reads leave
+// every register alone, and a plane byte changes only at a plane offset that
+// some store of the stream could reach.
 #include <stddef.h>
 #include <string.h>
 
@@ -22,13 +28,19 @@ namespace {
 using vga::Event;
 
 const int MAX_OPERATIONS = 512;
-const int MAX_STREAMS = 4; // each ends in a scan-out of up to 1024 x 1024
+const int MAX_STREAMS = 2; // each ends in a scan-out of up to 1024 x 1024
 const uint32_t MAX_BLOCK = 2048;
 const uint32_t MAX_DAC_BLOCK = 1024; // wraps around the 256 entries 4 times
+// Fills and moves of any length, up to 64 KiB, but not hundreds per input.
+const uint32_t BLOCK_BYTES = 1u << 18;
 
 // Registers and DAC: everything in a State before the planes.
 const size_t REGISTER_BYTES = offsetof(vga::State, planes);
 const size_t PLANE_BYTES = sizeof(vga::State::planes);
+
+// The harness's own loops over whole frames and planes carry no coverage
+// probes: they would cost more time than the adapter's code itself.
+#define NO_PROBES __attribute__((no_sanitize("coverage")))
 
 // Where a run starts: after power-on, after a mode 13h set, and in the
 // unchained two-page mode that the system uses.
@@ -45,7 +57,14 @@ uint32_t Address(fuzz::Input &in) {
   return b < 0xE0 ? 0xA0000 + (in.U16() | ((b & 1u) << 16)) : in.U32();
 }
 
-void CheckFrame(const vga::Frame &f) {
+// Mostly the segments of the windows.
+uint16_t Segment(fuzz::Input &in) {
+  static const uint16_t common[4] = {0xA000, 0xA800, 0xB000, 0xB800};
+  uint8_t b = in.U8();
+  return b < 0xF0 ? common[b & 3] : in.U16();
+}
+
+NO_PROBES void CheckFrame(const vga::Frame &f) {
   FUZZ_CHECK(f.width >= 1 && f.width <= 1024 && f.height >= 1 && f.height <= 1024);
   FUZZ_CHECK(f.rgb.size() == static_cast<size_t>(f.width) * f.height);
   uint32_t bits = 0;
@@ -54,31 +73,66 @@ void CheckFrame(const vga::Frame &f) {
   FUZZ_CHECK((bits >> 24) == 0);
 }
 
-class Stream {
-public:
-  explicit Stream(vga::Adapter &a) : a_(a), planes_(new uint8_t[PLANE_BYTES]) { Begin(); }
+// The same adapter twice: `fast` untraced, `slow` traced.
+struct Twins {
+  vga::Adapter fast, slow;
+  int streams = 0;
+  uint32_t block_bytes = 0;
+  std::unique_ptr<uint8_t[]> planes{new uint8_t[PLANE_BYTES]}; // slow's, at the stream's start
+  static vga::Frame frame; // one picture buffer for the whole run: up to 4 MiB
+
+  Twins() { slow.trace.on = true; }
+
+  void Load(const vga::State &s) {
+    fast.Load(s);
+    slow.Load(s);
+  }
+
+  // Applies f to both; what each returns must be the same.
+  template <typename F> void Both(F f) {
+    auto a = f(fast);
+    auto b = f(slow);
+    FUZZ_CHECK(a == b);
+    FUZZ_CHECK(fast.Now() == slow.Now());
+  }
+
+  // An operation that is no port write must leave the registers as they were.
+  template <typename F> void Unchanging(F f) {
+    uint8_t before[REGISTER_BYTES];
+    memcpy(before, &slow.state(), REGISTER_BYTES);
+    Both(f);
+    FUZZ_CHECK(memcmp(before, &slow.state(), REGISTER_BYTES) == 0);
+  }
 
   void Begin() {
-    memcpy(planes_.get(), a_.state().planes, PLANE_BYTES);
-    a_.trace.Clear();
+    memcpy(planes.get(), slow.state().planes, PLANE_BYTES);
+    slow.trace.Clear();
   }
 
   // A store at window offset o reaches plane offset o, o & ~1 or o & ~3
   // (planar, odd/even, Chain-4), and o is the address less A0000, B0000
   // or B8000: so the low 16 bits are those of the address, or those of
   // the address plus 8000h, within one group of four.
-  void End() {
+  NO_PROBES void End() {
+    const vga::State &s = slow.state();
+    FUZZ_CHECK(memcmp(&fast.state(), &s, sizeof s) == 0);
+    FUZZ_CHECK(fast.Frames() == slow.Frames() && fast.LatchedStart() == slow.LatchedStart());
+    for (int p = 0; p < 4; ++p)
+      FUZZ_CHECK(fast.Latch(p) == slow.Latch(p));
+    FUZZ_CHECK(fast.DacMask() == slow.DacMask() && fast.AttrIndex() == slow.AttrIndex() &&
+               fast.AttrExpectsData() == slow.AttrExpectsData() &&
+               fast.UnknownAccesses() == slow.UnknownAccesses());
+
     std::vector<bool> reachable(0x4000);
-    for (const Event &e : a_.trace.events) {
+    for (const Event &e : slow.trace.events) {
       if (e.kind != Event::Write || e.where < 0xA0000 || e.where >= 0xC0000) continue;
       reachable[(e.where & 0xFFFF) >> 2] = true;
       reachable[((e.where + 0x8000) & 0xFFFF) >> 2] = true;
     }
-    const vga::State &s = a_.state();
     const uint32_t CHUNK = 256;
     for (int p = 0; p < 4; ++p)
       for (uint32_t at = 0; at < 0x10000; at += CHUNK) {
-        const uint8_t *was = &planes_[p * 0x10000 + at], *now = &s.planes[p][at];
+        const uint8_t *was = &planes[p * 0x10000 + at], *now = &s.planes[p][at];
         if (memcmp(was, now, CHUNK) == 0) continue;
         for (uint32_t o = 0; o < CHUNK; ++o)
           if (was[o] != now[o]) FUZZ_CHECK(reachable[(at + o) >> 2]);
@@ -87,131 +141,142 @@ public:
       for (uint8_t c : entry)
         FUZZ_CHECK(c <= 0x3F);
 
-    vga::Frame frame;
-    a_.Scanout(frame);
+    fast.Scanout(frame);
     CheckFrame(frame);
     Begin();
   }
-
-private:
-  vga::Adapter &a_;
-  std::unique_ptr<uint8_t[]> planes_;
 };
 
-// An operation that is no port write must leave the registers as they were.
-template <typename F> void Unchanging(vga::Adapter &a, F f) {
-  uint8_t before[REGISTER_BYTES];
-  memcpy(before, &a.state(), REGISTER_BYTES);
-  f();
-  FUZZ_CHECK(memcmp(before, &a.state(), REGISTER_BYTES) == 0);
-}
+vga::Frame Twins::frame;
 
-void Operation(vga::Adapter &a, fuzz::Input &in, Stream &stream, int &streams) {
-  switch (in.U8() % 16) {
+void Operation(Twins &t, fuzz::Input &in) {
+  switch (in.U8() % 18) {
   case 0: {
     uint16_t port = Port(in);
-    a.Out8(port, in.U8());
+    uint8_t value = in.U8();
+    t.Both([&](vga::Adapter &a) { return a.Out8(port, value), 0; });
     break;
   }
   case 1: {
     uint16_t port = Port(in);
-    a.Out16(port, in.U16());
+    uint16_t value = in.U16();
+    t.Both([&](vga::Adapter &a) { return a.Out16(port, value), 0; });
     break;
   }
   case 2: {
     uint16_t port = Port(in);
-    Unchanging(a, [&] { a.In8(port); });
+    t.Unchanging([&](vga::Adapter &a) { return a.In8(port); });
     break;
   }
   case 3: {
     uint16_t port = Port(in);
-    Unchanging(a, [&] { a.In16(port); });
+    t.Unchanging([&](vga::Adapter &a) { return a.In16(port); });
     break;
   }
   case 4: {
     uint32_t address = Address(in);
     uint8_t value = in.U8();
-    Unchanging(a, [&] { a.Write8(address, value); });
+    t.Unchanging([&](vga::Adapter &a) { return a.Write8(address, value), 0; });
     break;
   }
   case 5: {
     uint32_t address = Address(in);
-    Unchanging(a, [&] { a.Read8(address); });
+    t.Unchanging([&](vga::Adapter &a) { return a.Read8(address); });
     break;
   }
-  case 6: { // a run of stores, as a fill or a copy makes it
+  case 6: { // a run of stores, as a loop of single stores makes it
     uint32_t address = Address(in);
     uint32_t count = in.U16() % MAX_BLOCK;
     uint8_t value = in.U8(), step = in.U8();
-    Unchanging(a, [&] {
+    t.Unchanging([&](vga::Adapter &a) {
       for (uint32_t i = 0; i < count; ++i)
         a.Write8(address + i, static_cast<uint8_t>(value + i * step));
+      return 0;
     });
     break;
   }
   case 7: {
     uint32_t address = Address(in);
     uint32_t count = in.U16() % MAX_BLOCK;
-    Unchanging(a, [&] {
+    t.Unchanging([&](vga::Adapter &a) {
+      uint32_t sum = 0;
       for (uint32_t i = 0; i < count; ++i)
-        a.Read8(address + i);
+        sum = sum * 31 + a.Read8(address + i);
+      return sum;
     });
     break;
   }
   case 8:
-    a.Advance(in.U32());
+    t.Both([&, dots = in.U32()](vga::Adapter &a) { return a.Advance(dots), 0; });
     break;
   case 9:
-    a.Advance(in.U64());
+    t.Both([&, dots = in.U64()](vga::Adapter &a) { return a.Advance(dots), 0; });
     break;
   case 10:
-    vga::Bios(a).SetMode(in.U8());
+    t.Both([&, mode = in.U8()](vga::Adapter &a) { return vga::Bios(a).SetMode(mode), 0; });
     break;
   case 11: {
     uint16_t first = in.U16();
     uint16_t count = static_cast<uint16_t>(in.U16() % MAX_DAC_BLOCK);
     std::vector<uint8_t> table(3u * count);
     in.Bytes(table.data(), table.size());
-    vga::Bios(a).SetDacBlock(first, count, table.data());
+    t.Both(
+        [&](vga::Adapter &a) { return vga::Bios(a).SetDacBlock(first, count, table.data()), 0; });
     break;
   }
   case 12: { // another register set, as a snapshot brings it; the planes stay
-    auto s = std::make_unique<vga::State>(a.state());
+    auto s = std::make_unique<vga::State>(t.slow.state());
     in.Bytes(reinterpret_cast<uint8_t *>(s.get()), REGISTER_BYTES);
     for (auto &entry : s->dac)
       for (uint8_t &c : entry)
         c &= 0x3F;
-    a.Load(*s);
+    t.Load(*s);
     break;
   }
   case 13:
-    if (streams < MAX_STREAMS) {
-      ++streams;
-      stream.End();
+    if (t.streams < MAX_STREAMS) {
+      ++t.streams;
+      t.End();
     }
     break;
   case 14: {
     // The picture from any start address and pixel mask.
-    if (streams >= MAX_STREAMS) break;
-    ++streams;
+    if (t.streams >= MAX_STREAMS) break;
+    ++t.streams;
     uint16_t start = in.U16();
     uint8_t mask = in.U8();
-    vga::Frame frame;
-    vga::Render(a.state(), start, mask, frame);
-    CheckFrame(frame);
+    vga::Render(t.fast.state(), start, mask, Twins::frame);
+    CheckFrame(Twins::frame);
+    break;
+  }
+  case 15: { // rep stosb
+    uint16_t segment = Segment(in), offset = in.U16();
+    uint8_t value = in.U8();
+    uint16_t count = in.U16();
+    if ((t.block_bytes += count) > BLOCK_BYTES) break;
+    t.Unchanging([&](vga::Adapter &a) { return a.Fill(segment, offset, value, count), 0; });
+    break;
+  }
+  case 16: { // rep movsb, either direction
+    uint16_t segment = Segment(in), to = in.U16(), from = in.U16(), count = in.U16();
+    bool down = in.U8() & 1;
+    if ((t.block_bytes += 2u * count) > BLOCK_BYTES) break;
+    t.Unchanging([&](vga::Adapter &a) { return a.Move(segment, to, from, count, down), 0; });
     break;
   }
   default: {
     // A listener sees the start address it was called for.
-    if (in.U8() & 1) {
-      a.OnFrame(nullptr);
-      break;
+    bool off = in.U8() & 1;
+    for (vga::Adapter *a : {&t.fast, &t.slow}) {
+      if (off) {
+        a->OnFrame(nullptr);
+        continue;
+      }
+      a->OnFrame([a] {
+        const vga::State &s = a->state();
+        FUZZ_CHECK(a->LatchedStart() == ((s.crtc[0x0C] << 8) | s.crtc[0x0D]));
+      });
     }
-    vga::Adapter *adapter = &a;
-    a.OnFrame([adapter] {
-      const vga::State &s = adapter->state();
-      FUZZ_CHECK(adapter->LatchedStart() == ((s.crtc[0x0C] << 8) | s.crtc[0x0D]));
-    });
     break;
   }
   }
@@ -235,14 +300,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::Input in(data, size);
-  auto a = std::make_unique<vga::Adapter>();
+  auto t = std::make_unique<Twins>();
   uint8_t start = in.U8() % Starts.size();
-  if (start > 0) a->Load(Starts[start]);
-  a->trace.on = true;
-  Stream stream(*a);
-  int streams = 0;
+  if (start > 0) t->Load(Starts[start]);
+  t->Begin();
   for (int n = 0; n < MAX_OPERATIONS && !in.Empty(); ++n)
-    Operation(*a, in, stream, streams);
-  stream.End();
+    Operation(*t, in);
+  t->End();
   return 0;
 }

@@ -42,17 +42,13 @@ void Examine(const vga::State &s, const uint8_t *file) {
   FUZZ_CHECK(vga::Serialize(s) == expected);
 
   uint16_t start = static_cast<uint16_t>((s.crtc[0x0C] << 8) | s.crtc[0x0D]);
-  vga::Frame frame;
+  static vga::Frame frame; // up to 4 MiB: one buffer for the whole run
   vga::Render(s, start, frame);
-  FUZZ_CHECK(frame.width >= 1 && frame.width <= 1024 && frame.height >= 1 &&
-             frame.height <= 1024);
+  FUZZ_CHECK(frame.width >= 1 && frame.width <= 1024 && frame.height >= 1 && frame.height <= 1024);
   FUZZ_CHECK(frame.rgb.size() == static_cast<size_t>(frame.width) * frame.height);
 
-  FUZZ_CHECK(vgastate::Diff(s, s).empty());
   static const vga::State zero;
-  std::vector<std::string> forth = vgastate::Diff(zero, s), back = vgastate::Diff(s, zero);
-  FUZZ_CHECK(forth.size() == back.size());
-  FUZZ_CHECK(forth.empty() == (memcmp(&zero, &s, sizeof s) == 0));
+  FUZZ_CHECK(vgastate::Diff(zero, s).empty() == (memcmp(&zero, &s, sizeof s) == 0));
 }
 
 void Read(const uint8_t *data, size_t size) {

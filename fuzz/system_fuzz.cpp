@@ -30,6 +30,8 @@ const int MAX_OPERATIONS = 256;
 // FlipPage polls Input Status for up to two frames (some 30000 port reads);
 // a few of them per input keep the run fast.
 const int MAX_FLIPS = 4;
+// Lines of any length, but not hundreds of 65535-pixel ones in one input.
+const uint32_t LINE_STEPS = 1u << 18;
 
 // The adapter as the mode set leaves it, and the object that set it. That
 // object's row tables stay allocated for the whole run, as they always do.
@@ -37,10 +39,15 @@ vga::State *Ready;
 GRAPHICSMODE *First;
 
 struct Run {
+  Run(vga::Adapter &adapter, bool checked) : adapter(adapter), checked(checked) {
+    adapter.trace.on = checked;
+  }
   vga::Adapter &adapter;
-  GRAPHICSMODE *mode;
+  bool checked; // traced, and held against the checks
+  GRAPHICSMODE *mode = First;
   COLOUR colour;
   int flips = 0;
+  uint32_t line_steps = 0;
   bool mode_set = false; // a second full mode set per input adds nothing but time
   std::vector<GRAPHICSMODE *> made;
 
@@ -72,6 +79,7 @@ bool IsPlaneSelect(const Event &e) {
 void PutPixel(Run &r, fuzz::Input &in) {
   int16_t x = in.I16(), y = in.I16(), colour = in.I16();
   r.mode->PUTPIXEL(x, y, colour);
+  if (!r.checked) return;
   const std::vector<Event> &e = r.Events();
   if (!OnPage(*r.mode, x, y)) {
     FUZZ_CHECK(e.empty());
@@ -87,11 +95,13 @@ void PutPixel(Run &r, fuzz::Input &in) {
 
 void Line(Run &r, fuzz::Input &in) {
   int16_t x0 = in.I16(), y0 = in.I16(), x1 = in.I16(), y1 = in.I16();
-  r.mode->WuLine(x0, y0, x1, y1, &r.colour);
-  // Every store is a pixel of the drawing page, after its plane select; a
-  // line of major length n makes at most 2 n + 2 of them.
   int32_t dx = x1 - x0, dy = y1 - y0;
   uint32_t major = static_cast<uint32_t>(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy));
+  if ((r.line_steps += major) > LINE_STEPS) return;
+  r.mode->WuLine(x0, y0, x1, y1, &r.colour);
+  if (!r.checked) return;
+  // Every store is a pixel of the drawing page, after its plane select; a
+  // line of major length n makes at most 2 n + 2 of them.
   uint32_t stores = 0;
   const std::vector<Event> &e = r.Events();
   for (size_t i = 0; i < e.size(); ++i) {
@@ -111,16 +121,18 @@ void Line(Run &r, fuzz::Input &in) {
 }
 
 void Blit(Run &r, fuzz::Input &in) {
-  int16_t dx = in.I16(), dy = in.I16(), dl = in.I16(), dt = in.I16(), dr = in.I16(),
-          db = in.I16();
-  auto before = std::make_unique<vga::State>(r.State());
+  int16_t dx = in.I16(), dy = in.I16(), dl = in.I16(), dt = in.I16(), dr = in.I16(), db = in.I16();
+  static vga::State *const before = new vga::State;
+  static vga::State *const expected = new vga::State;
+  if (!r.checked) return r.mode->Blitter(dx, dy, dl, dt, dr, db);
+  *before = r.State();
   r.mode->Blitter(dx, dy, dl, dt, dr, db);
 
   // Each store is a byte of the first page, right after the read of the
   // second-page byte it copies; one call moves its whole block by one
   // displacement. Write mode 1 stores the latches: all four planes of the
   // source byte.
-  auto expected = std::make_unique<vga::State>(*before);
+  *expected = *before;
   const uint32_t page = ROW_BYTES * static_cast<uint32_t>(r.mode->Length);
   const std::vector<Event> &e = r.Events();
   bool have_shift = false;
@@ -148,30 +160,40 @@ void Blit(Run &r, fuzz::Input &in) {
 void Flip(Run &r, fuzz::Input &in) {
   // Some time first, so that the flip starts anywhere in a frame.
   r.adapter.Advance(in.U32() % (2 * r.adapter.FrameDots()));
-  r.adapter.trace.Clear();
   if (r.flips++ >= MAX_FLIPS) return;
   uint16_t page = r.mode->Page;
+  // The polls are not traced (tens of thousands of them); instead, the
+  // start address is the only register that may change, and no memory.
+  static vga::State *const before = new vga::State;
+  *before = r.State();
+  uint64_t frames = r.adapter.Frames();
+  r.adapter.trace.on = false;
   r.mode->FlipPage();
-  // Input Status reads and the two start address bytes, nothing else.
-  int starts = 0;
-  for (const Event &e : r.Events()) {
-    if (e.kind == Event::In) {
-      FUZZ_CHECK(e.where == 0x3DA);
-    } else {
-      FUZZ_CHECK(e.kind == Event::Out && e.width == 2 && e.where == 0x3D4);
-      FUZZ_CHECK((e.value & 0xFF) == (starts == 0 ? 0x0D : 0x0C));
-      ++starts;
-    }
-  }
-  FUZZ_CHECK(starts == 2);
+  r.adapter.trace.on = r.checked;
+  bool in_retrace = r.adapter.InRetrace();
+  uint64_t frames_after = r.adapter.Frames();
+  uint16_t latched = r.adapter.LatchedStart();
+  // The retrace it returns in has latched the new start address, and the
+  // page that is not drawn on is shown from the next frame on; unless the
+  // call came a few port cycles before a retrace, which then began between
+  // the two start address writes and latched the old address: the CRTC
+  // takes the new one at the following retrace, a frame late.
+  uint16_t shown = r.mode->Page == 0 ? 0x8000 : 0;
+  if (latched != shown) r.adapter.Advance(r.adapter.FrameDots());
+  if (!r.checked) return;
+  FUZZ_CHECK(r.adapter.LatchedStart() == shown);
+
+  before->crtc[0x0C] = r.State().crtc[0x0C];
+  before->crtc[0x0D] = r.State().crtc[0x0D];
+  FUZZ_CHECK(memcmp(before, &r.State(), sizeof *before) == 0);
+  FUZZ_CHECK(r.State().crtc[0x0C] == (shown >> 8) && r.State().crtc[0x0D] == 0);
   FUZZ_CHECK(r.mode->Page == (page == 0 ? 1 : 0));
   FUZZ_CHECK(r.mode->Offset == (r.mode->Page == 0 ? 0 : 0x8000));
-  // The page that is not drawn on is shown from the next frame on: the start
-  // address has been latched by the time FlipPage returns.
-  uint16_t shown = r.mode->Page == 0 ? 0x8000 : 0;
-  FUZZ_CHECK(r.adapter.InRetrace());
-  FUZZ_CHECK(r.adapter.LatchedStart() == shown);
-  FUZZ_CHECK(r.State().crtc[0x0C] == (shown >> 8) && r.State().crtc[0x0D] == 0);
+  // It returns in a retrace, never in one that was under way when it was
+  // called: one retrace has begun in the call, or two when the first poll
+  // already found the next one begun.
+  FUZZ_CHECK(in_retrace);
+  FUZZ_CHECK(frames_after == frames + 1 || frames_after == frames + 2);
 }
 
 void Colour(Run &r, fuzz::Input &in) {
@@ -181,13 +203,14 @@ void Colour(Run &r, fuzz::Input &in) {
   uint8_t dac[256][3];
   memcpy(dac, r.State().dac, sizeof dac);
   r.colour.Set(base, levels, bits, red, green, blue);
+  if (!r.checked) return;
 
   FUZZ_CHECK(r.colour.BaseColour == base && r.colour.NumLevels == levels &&
              r.colour.IntensityBits == bits && r.colour.MaxRed == red &&
              r.colour.MaxGreen == green && r.colour.MaxBlue == blue);
   for (const Event &e : r.Events())
-    FUZZ_CHECK(e.kind == Event::Bios || (e.kind == Event::Out && e.width == 1 &&
-                                         (e.where == 0x3C8 || e.where == 0x3C9)));
+    FUZZ_CHECK(e.kind == Event::Bios ||
+               (e.kind == Event::Out && e.width == 1 && (e.where == 0x3C8 || e.where == 0x3C9)));
   // The registers of 0-255 that the ramp covers hold its rows; the others
   // keep what they had.
   int32_t count = levels > 256 ? 256 : levels;
@@ -214,24 +237,27 @@ void NewMode(Run &r, fuzz::Input &in) {
   if (mode == _320by400in256 && r.mode_set) return;
   r.mode_set = r.mode_set || mode == _320by400in256;
   host::LimitAllocations(limit);
+  // A mode set is some 130000 stores: untraced; from whatever state the
+  // adapter was in, it must come to the state of the first one.
+  r.adapter.trace.on = r.checked && mode != _320by400in256;
   GRAPHICSMODE *m = new GRAPHICSMODE(mode);
+  r.adapter.trace.on = r.checked;
   host::LimitAllocations(-1);
   if (m == nullptr) {
     FUZZ_CHECK(limit == 0 && r.Events().empty());
     return;
   }
   r.made.push_back(m);
+  r.mode = m;
   FUZZ_CHECK(m->Mode == mode && m->Page == 1 && m->Offset == 0x8000);
   if (mode != _320by400in256) {
     FUZZ_CHECK(r.Events().empty() && m->Width == 0 && m->Length == 0);
   } else {
     FUZZ_CHECK(m->Width == 320 && m->Length == (m->ScanTable == nullptr ? 0 : 400));
-    for (const Event &e : r.Events())
-      if (e.kind == Event::Write) FUZZ_CHECK(e.where >= WINDOW && e.where < WINDOW + 0x10000);
+    FUZZ_CHECK(memcmp(&r.State(), Ready, sizeof *Ready) == 0);
   }
   for (int16_t y = 0; y < m->Length; ++y)
     FUZZ_CHECK(m->ScanTable[y] == ROW_BYTES * y);
-  r.mode = m;
 }
 
 } // namespace
@@ -245,14 +271,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+namespace {
+
+// One run of the program on a fresh adapter in the mode.
+std::unique_ptr<vga::Adapter> Execute(const uint8_t *data, size_t size, bool checked) {
   auto adapter = std::make_unique<vga::Adapter>();
   adapter->Load(*Ready);
   host::Bind(adapter.get());
   First->Page = 1;
   First->Offset = 0x8000;
-  Run r{*adapter, First, COLOUR(), 0, false, {}};
-  adapter->trace.on = true;
+  Run r(*adapter, checked);
 
   fuzz::Input in(data, size);
   for (int n = 0; n < MAX_OPERATIONS && !in.Empty(); ++n) {
@@ -291,5 +319,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     delete m;
   }
   host::Bind(nullptr);
+  return adapter;
+}
+
+} // namespace
+
+// The program runs twice: traced, where every access is a single bus cycle
+// and each operation is checked, and untraced, where the adapter takes its
+// fast paths (plain stores, Map Mask writes, block fills and moves). Both
+// must end in the same state at the same time.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::unique_ptr<vga::Adapter> traced = Execute(data, size, true);
+  std::unique_ptr<vga::Adapter> fast = Execute(data, size, false);
+  FUZZ_CHECK(memcmp(&traced->state(), &fast->state(), sizeof(vga::State)) == 0);
+  FUZZ_CHECK(traced->Now() == fast->Now() && traced->Frames() == fast->Frames());
+  FUZZ_CHECK(traced->LatchedStart() == fast->LatchedStart());
+  for (int p = 0; p < 4; ++p)
+    FUZZ_CHECK(traced->Latch(p) == fast->Latch(p));
   return 0;
 }

@@ -130,7 +130,8 @@ TEST(VgaTiming, WallClockFollowsRealTime) {
   uint64_t w1 = a.Now();
   clock_gettime(CLOCK_MONOTONIC, &r1);
   int64_t ns = (r1.tv_sec - r0.tv_sec) * 1000000000LL + (r1.tv_nsec - r0.tv_nsec);
-  EXPECT_LE(w1 - w0, static_cast<uint64_t>(ns / 1000 * 26 + 26000));
+  // Mode 03h runs on the 28.322 MHz dot clock.
+  EXPECT_LE(w1 - w0, static_cast<uint64_t>(ns / 1000 * 29 + 29000));
   a.SetClock(vga::Adapter::Clock::Virtual);
   uint64_t t1 = a.Now();
   a.In8(0x3DA);

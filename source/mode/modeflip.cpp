@@ -11,9 +11,12 @@ bool InRetrace() { return (pc::In16(0x3DA) & 0x08) != 0; }
 // The CRTC latches the start address once a frame, at the start of vertical
 // retrace. Waiting for a retrace under way to end before writing the two
 // bytes keeps the latch from taking a half-written address; waiting for the
-// next retrace to begin means the new page is latched, and shown from the
-// next frame on, by the time FlipPage returns. Neither wait has a bound: the
-// status bit goes through both states every frame.
+// next retrace to begin means that, by the time FlipPage returns, the new
+// page has been latched and is shown from the next frame on. (A retrace that
+// begins in the few cycles between the two writes latches the old address:
+// the low byte is 0 for both pages. The wait then ends at once, and the new
+// page is latched, and shown, one frame later.) Neither wait has a bound:
+// the status bit goes through both states every frame.
 void GRAPHICSMODE::FlipPage() {
   while (InRetrace()) {
   }

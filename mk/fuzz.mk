@@ -1,0 +1,37 @@
+# Robustness: the test suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets (libFuzzer, clang).
+#
+#   make asan      the sanitizer build (build/asan) and the whole test suite in it
+#   make fuzz      each fuzz target for FUZZ_SECONDS (default 10 minutes), side by side
+#   make fuzz-ci   the same for FUZZ_CI_SECONDS (about a minute): a step of `make test`
+#
+# Both fuzz runs first replay the inputs kept in fuzz/regressions/<target>/
+# and keep there any new input that makes a target fail.
+
+.PHONY: asan fuzz fuzz-ci fuzz-build sanitizer-deps
+
+# clang and libFuzzer (libclang-rt-14-dev) for the fuzz targets, llvm for
+# llvm-symbolizer, which turns the sanitizers' stack traces into names.
+SANITIZER_PACKAGES = clang libclang-rt-14-dev llvm
+FUZZ_SECONDS ?= 600
+FUZZ_CI_SECONDS ?= 60
+
+sanitizer-deps:
+	@scripts/deps.sh $(PACKAGES) $(EXTRA_PACKAGES) $(SANITIZER_PACKAGES)
+
+asan: sanitizer-deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+fuzz-build: sanitizer-deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+fuzz-ci: fuzz-build
+	fuzz/run.sh build/fuzz $(FUZZ_CI_SECONDS)
+
+TEST_STEPS += asan fuzz-ci
