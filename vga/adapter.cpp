@@ -39,37 +39,49 @@ Adapter::Adapter() : state_(new State()) {
   attr_index_ = reg::ATTR_PAS;
   DecodeMemory();
   DecodeTiming();
+  Refill();
 }
 
 // ---- the bus ---------------------------------------------------------------
 
+// Every access that does not take the fast path first puts the fast path's
+// dots on the clock (Settle) and at the end hands out the dots left before
+// the clock's next event (Refill).
 void Adapter::Out8(uint16_t port, uint8_t value) {
+  Settle();
   trace.Record({Event::Out, 1, bios_depth_ > 0, port, value});
   Tick(PORT_DOTS);
   PortWrite(port, value);
+  Refill();
 }
 
 // One bus cycle: the low byte goes to the port, the high byte to the next.
-void Adapter::Out16(uint16_t port, uint16_t value) {
+void Adapter::Out16Slow(uint16_t port, uint16_t value) {
+  Settle();
   trace.Record({Event::Out, 2, bios_depth_ > 0, port, value});
   Tick(PORT_DOTS);
   PortWrite(port, static_cast<uint8_t>(value));
   PortWrite(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  Refill();
 }
 
 uint8_t Adapter::In8(uint16_t port) {
+  Settle();
   Tick(PORT_DOTS);
   uint8_t v = PortRead(port);
   trace.Record({Event::In, 1, bios_depth_ > 0, port, v});
+  Refill();
   return v;
 }
 
 uint16_t Adapter::In16(uint16_t port) {
+  Settle();
   Tick(PORT_DOTS);
   uint8_t low = PortRead(port);
   uint8_t high = PortRead(static_cast<uint16_t>(port + 1));
   uint16_t v = static_cast<uint16_t>(low | (high << 8));
   trace.Record({Event::In, 2, bios_depth_ > 0, port, v});
+  Refill();
   return v;
 }
 
@@ -94,6 +106,7 @@ void Adapter::PortWrite(uint16_t port, uint8_t value) {
     return;
   case DAC_MASK:
     dac_mask_ = value;
+    palette_stale_ = true;
     return;
   case DAC_READ_INDEX:
     dac_read_ = value;
@@ -251,6 +264,7 @@ void Adapter::AttrWrite(uint8_t value) {
 // The DAC keeps 6 bits a colour; the index moves on after every third data
 // access, red, green, blue.
 void Adapter::DacWrite(uint8_t value) {
+  palette_stale_ = true;
   state_->dac[dac_write_][dac_step_] = value & 0x3F;
   if (++dac_step_ == 3) {
     dac_step_ = 0;
@@ -295,15 +309,22 @@ void Adapter::LeaveBios() {
 const State &Adapter::state() const { return *state_; }
 
 void Adapter::Load(const State &s) {
+  Settle();
   *state_ = s;
+  palette_stale_ = true;
   DecodeMemory();
   DecodeTiming();
+  Refill();
 }
 
 uint16_t Adapter::LatchedStart() const { return latched_start_; }
 
 void Adapter::Scanout(Frame &out) const {
-  Render(*state_, latched_start_, dac_mask_, out);
+  if (palette_stale_) {
+    Palette(*state_, dac_mask_, palette_);
+    palette_stale_ = false;
+  }
+  Render(*state_, latched_start_, palette_, out);
   // Without PAS the attribute controller feeds the overscan colour, not the
   // pixel data: the screen shows nothing.
   if (!(attr_index_ & reg::ATTR_PAS)) std::fill(out.rgb.begin(), out.rgb.end(), 0u);

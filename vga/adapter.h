@@ -50,6 +50,10 @@ struct Frame {
 // takes it as 0xFF, the value every mode set leaves.
 void Render(const State &s, uint16_t start, Frame &out);
 void Render(const State &s, uint16_t start, uint8_t dac_mask, Frame &out);
+// The same in two steps: the 256 colours the DAC puts out through its pixel
+// mask, as 0x00RRGGBB, then the picture with those colours.
+void Palette(const State &s, uint8_t dac_mask, uint32_t rgb[256]);
+void Render(const State &s, uint16_t start, const uint32_t rgb[256], Frame &out);
 
 class Adapter {
 public:
@@ -57,11 +61,14 @@ public:
   // Wall: retrace follows the real clock at 70 Hz, for a person watching.
   enum class Clock { Virtual, Wall };
 
-  Adapter(); // as after power-on and DOS: text mode 03h
+  Adapter();                         // as after power-on and DOS: text mode 03h
+  Adapter(const Adapter &) = delete; // the fast path points into the object
+  Adapter &operator=(const Adapter &) = delete;
 
-  // The I/O bus.
+  // The I/O bus. A Map Mask write (a word to 3C4 with index 2) takes the
+  // fast path below; everything else goes through the register blocks.
   void Out8(uint16_t port, uint8_t value);
-  void Out16(uint16_t port, uint16_t value);
+  inline void Out16(uint16_t port, uint16_t value);
   uint8_t In8(uint16_t port);
   uint16_t In16(uint16_t port);
 
@@ -69,7 +76,14 @@ public:
   // Graphics Controller's memory map selects is decoded (reads elsewhere
   // return 0xFF, writes are lost).
   uint8_t Read8(uint32_t address);
-  void Write8(uint32_t address, uint8_t value);
+  inline void Write8(uint32_t address, uint8_t value);
+
+  // String instructions, as rep stosb and rep movsb make them: Count byte
+  // cycles at consecutive offsets of one segment (the offset wraps at 64 KiB),
+  // a move reading each byte before writing it, downward when `down` is set.
+  // The result, the latches and the time are those of the single cycles.
+  void Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count);
+  void Move(uint16_t segment, uint16_t to, uint16_t from, uint16_t count, bool down);
 
   // Timing.
   void SetClock(Clock c);
@@ -119,6 +133,51 @@ public:
   static constexpr uint32_t MEMORY_DOTS = 4;
 
 private:
+  // The fast path. Most stores a program makes need no Graphics Controller
+  // logic at all: with write mode 0, no set/reset, rotation, logical
+  // function or bit mask, a store puts the byte into one plane (one enabled
+  // plane, or Chain-4 with all four enabled) or into all four. What a store
+  // into segment A000 does is decided when the registers that decide it are
+  // written (Map Mask, Memory Mode, Miscellaneous Output, the Graphics
+  // Controller), for each of the 16 Map Mask values, so that a Map Mask
+  // write only picks one of them. The inline Write8 and Out16 take the fast
+  // path when it applies; every other access, and every access while the
+  // trace is on, goes the full way.
+  //
+  // Time on the fast path: a fast access spends its dots from an allowance,
+  // which each slow access refills with the dots remaining before the
+  // clock's next event (the next retrace on the virtual clock, a short slice
+  // on the wall clock, where bus cycles take no time of their own). An
+  // access that would reach the event takes the slow path, so retraces
+  // happen exactly where they would; the dots spent are added to the clock
+  // at the next slow access, and Now() counts them meanwhile. The allowance
+  // is split into eight parts, picked by address and value, so that
+  // consecutive accesses seldom wait for one another's count.
+  struct FastStore {
+    // Offset o of segment A000 goes to: Plane, target[o]; Chain4,
+    // target[(o & 3) << 16 | (o & FFFC)]; FourPlanes, target[o] of all four.
+    enum Kind : uint8_t { None, Plane, Chain4, FourPlanes };
+    Kind kind = None;
+    uint8_t *target = nullptr;
+  };
+  static constexpr uint32_t FAST_SEGMENT_BASE = 0xA0000;
+  FastStore::Kind fast_kind_ = FastStore::None; // for the current Map Mask
+  uint8_t *fast_target_ = nullptr;
+  int64_t fast_left_[8] = {}; // dots each part of the allowance still holds
+  int64_t fast_given_ = 0;    // dots handed out at the last refill
+  FastStore fast_by_mask_[16];
+
+  __attribute__((cold)) void WriteSlow(uint32_t address, uint8_t value);
+  __attribute__((cold)) void Out16Slow(uint16_t port, uint16_t value);
+  void Settle(); // adds the fast path's dots to the clock
+  void Refill(); // the dots the fast path may spend from now
+  int64_t FastDots() const {
+    int64_t left = 0;
+    for (int64_t part : fast_left_)
+      left += part;
+    return fast_given_ - left;
+  }
+
   // What a CPU store does; chosen when the registers that decide it are
   // written, not on every store.
   enum class Store : uint8_t { Dropped, OnePlane, AllPlanes, Masked, Chain4, OddEven, Full };
@@ -168,6 +227,7 @@ private:
   Store store_ = Store::Dropped;
   Addressing write_addressing_ = Addressing::Planar;
   uint8_t map_mask_ = 0, one_plane_ = 0;
+  bool store_stale_ = false; // the Map Mask changed on the fast path
 
   // Timing decode and the clock.
   Clock clock_ = Clock::Virtual;
@@ -184,6 +244,11 @@ private:
   uint64_t wall_origin_dots_ = 0;
   uint16_t latched_start_ = 0;
   std::function<void()> listener_;
+
+  // The DAC's colours for the scan-out, built again only after the DAC, its
+  // mask or the whole state has changed.
+  mutable uint32_t palette_[256] = {};
+  mutable bool palette_stale_ = true;
 };
 
 // The video BIOS, a client of the adapter: everything it does goes through
@@ -197,6 +262,47 @@ public:
 private:
   Adapter &adapter_;
 };
+
+// ---- the fast path --------------------------------------------------------------------
+
+inline void Adapter::Write8(uint32_t address, uint8_t value) {
+  uint32_t offset = address - FAST_SEGMENT_BASE;
+  int64_t &left = fast_left_[(address + value) & 7];
+  FastStore::Kind kind = fast_kind_;
+  if (__builtin_expect(
+          offset < 0x10000 && kind != FastStore::None && left > MEMORY_DOTS && !trace.on, 1)) {
+    left -= MEMORY_DOTS;
+    uint8_t *target = fast_target_;
+    if (kind == FastStore::Plane) {
+      target[offset] = value;
+    } else if (kind == FastStore::Chain4) {
+      target[((offset & 3) << 16) | (offset & 0xFFFC)] = value;
+    } else {
+      target[offset] = value;
+      target[offset + 0x10000] = value;
+      target[offset + 0x20000] = value;
+      target[offset + 0x30000] = value;
+    }
+    return;
+  }
+  WriteSlow(address, value);
+}
+
+// A Map Mask write: Sequencer index 2, then the value, in one bus cycle.
+inline void Adapter::Out16(uint16_t port, uint16_t value) {
+  int64_t &left = fast_left_[(value >> 8) & 7];
+  if (__builtin_expect(port == 0x3C4 && (value & 0xFF) == 2 && left > PORT_DOTS && !trace.on, 1)) {
+    left -= PORT_DOTS;
+    uint8_t mask = static_cast<uint8_t>(value >> 8);
+    seq_index_ = 2;
+    state_->seq[2] = mask;
+    fast_kind_ = fast_by_mask_[mask & 0x0F].kind;
+    fast_target_ = fast_by_mask_[mask & 0x0F].target;
+    store_stale_ = true;
+    return;
+  }
+  Out16Slow(port, value);
+}
 
 } // namespace vga
 

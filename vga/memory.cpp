@@ -8,6 +8,8 @@
 //   odd/even (Memory Mode bit 2 = 0): even offsets reach planes 0 and 2,
 //           odd offsets planes 1 and 3, at A & ~1 (text modes).
 // The Map Mask gates every write, Chain-4 included.
+#include <string.h>
+
 #include "adapter.h"
 #include "registers.h"
 
@@ -73,6 +75,30 @@ void Adapter::DecodeMemory() {
                                                        : 3);
   } else
     store_ = Store::Masked;
+  store_stale_ = false;
+
+  // The fast path's stores into segment A000, for every Map Mask value (see
+  // adapter.h); none unless the window holds all of the segment.
+  bool covered = window_base_ == FAST_SEGMENT_BASE && window_size_ >= 0x10000;
+  for (uint8_t mask = 0; mask < 16; ++mask) {
+    FastStore &f = fast_by_mask_[mask];
+    f = FastStore();
+    bool simple = reg::WriteMode(s) == 0 && (reg::SetResetEnable(s) & mask) == 0 &&
+                  reg::RotateCount(s) == 0 && reg::AluFunction(s) == 0 && reg::BitMask(s) == 0xFF;
+    if (!covered || !simple) continue;
+    if (write_addressing_ == Addressing::Chain4 && mask == 0x0F) {
+      f.kind = FastStore::Chain4;
+      f.target = state_->planes[0];
+    } else if (write_addressing_ == Addressing::Planar && mask == 0x0F) {
+      f.kind = FastStore::FourPlanes;
+      f.target = state_->planes[0];
+    } else if (write_addressing_ == Addressing::Planar && mask != 0 && (mask & (mask - 1)) == 0) {
+      f.kind = FastStore::Plane;
+      f.target = state_->planes[mask == 1 ? 0 : mask == 2 ? 1 : mask == 4 ? 2 : 3];
+    }
+  }
+  fast_kind_ = fast_by_mask_[map_mask_].kind;
+  fast_target_ = fast_by_mask_[map_mask_].target;
 }
 
 // The planes a write at window offset `offset` reaches, and where in them.
@@ -90,9 +116,12 @@ uint32_t Adapter::PlaneMaskFor(uint32_t offset, uint32_t &plane_offset) const {
   }
 }
 
-void Adapter::Write8(uint32_t address, uint8_t value) {
+void Adapter::WriteSlow(uint32_t address, uint8_t value) {
+  Settle();
+  if (store_stale_) DecodeMemory();
   trace.Record({Event::Write, 1, bios_depth_ > 0, address, value});
   Tick(MEMORY_DOTS);
+  Refill();
   uint32_t offset = address - window_base_;
   if (offset >= window_size_) return;
   uint8_t(*planes)[65536] = state_->planes;
@@ -155,7 +184,9 @@ void Adapter::FullStore(uint32_t offset, uint8_t value) {
 // mode 1 returns 1 bits where every plane enabled in Colour Don't Care
 // matches Colour Compare.
 uint8_t Adapter::Read8(uint32_t address) {
+  Settle();
   Tick(MEMORY_DOTS);
+  Refill();
   uint32_t offset = address - window_base_;
   uint8_t v = 0xFF;
   if (offset < window_size_) {
@@ -185,6 +216,81 @@ uint8_t Adapter::Read8(uint32_t address) {
   }
   trace.Record({Event::Read, 1, bios_depth_ > 0, address, v});
   return v;
+}
+
+// ---- string instructions ------------------------------------------------------------------
+
+namespace {
+
+// A block of `count` bytes from window offset `first` lies inside a window of
+// `size` bytes, at plane offsets that do not wrap round.
+bool Flat(uint32_t first, uint32_t count, uint32_t size) {
+  return first < size && count <= size - first && (first & 0xFFFF) + count <= 0x10000;
+}
+
+} // namespace
+
+// A block goes to the planes at once where the single cycles would be plain
+// stores into whole planes (planar addressing, the fast path's four planes or
+// one plane), or, for a move, latch copies (write mode 1, planar addressing
+// for both the reads and the writes). It must lie in the window without
+// wrapping, the trace must be off and the block must end before the clock's
+// next event; otherwise it is done a cycle at a time.
+void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
+  Settle();
+  if (store_stale_) DecodeMemory();
+  uint32_t linear = static_cast<uint32_t>(segment) << 4;
+  uint32_t first = linear + offset - FAST_SEGMENT_BASE;
+  uint64_t dots = static_cast<uint64_t>(count) * MEMORY_DOTS;
+  bool planes = fast_kind_ == FastStore::Plane || fast_kind_ == FastStore::FourPlanes;
+  if (planes && !trace.on && offset + count <= 0x10000u && first < 0x10000 &&
+      first + count <= 0x10000 && (clock_ == Clock::Wall || now_ + dots < next_event_)) {
+    if (fast_kind_ == FastStore::FourPlanes)
+      for (int p = 0; p < 4; ++p)
+        memset(state_->planes[p] + first, value, count);
+    else
+      memset(fast_target_ + first, value, count);
+    if (clock_ == Clock::Virtual) now_ += dots;
+    Refill();
+    return;
+  }
+  Refill();
+  for (uint16_t i = 0; i < count; ++i)
+    Write8(linear + static_cast<uint16_t>(offset + i), value);
+}
+
+void Adapter::Move(uint16_t segment, uint16_t to, uint16_t from, uint16_t count, bool down) {
+  Settle();
+  if (store_stale_) DecodeMemory();
+  const State &s = *state_;
+  uint32_t linear = static_cast<uint32_t>(segment) << 4;
+  uint32_t source = linear + from - window_base_, target = linear + to - window_base_;
+  uint64_t dots = 2 * static_cast<uint64_t>(count) * MEMORY_DOTS;
+  // Overlapping blocks: only the direction that reads each byte before it is
+  // overwritten gives what a block copy gives.
+  bool safe = from + count <= to || to + count <= from || down == (from < to);
+  if (count > 0 && !trace.on && store_ == Store::Full && reg::WriteMode(s) == 1 &&
+      write_addressing_ == Addressing::Planar && !reg::Chain4(s) && !reg::HostOddEven(s) && safe &&
+      from + count <= 0x10000u && to + count <= 0x10000u && Flat(source, count, window_size_) &&
+      Flat(target, count, window_size_) && (clock_ == Clock::Wall || now_ + dots < next_event_)) {
+    source &= 0xFFFF;
+    target &= 0xFFFF;
+    // The latches keep the last byte read, as it was before its own write.
+    uint32_t last = down ? source : source + count - 1;
+    for (int p = 0; p < 4; ++p)
+      latch_[p] = s.planes[p][last];
+    for (int p = 0; p < 4; ++p)
+      if (map_mask_ & (1u << p)) memmove(state_->planes[p] + target, s.planes[p] + source, count);
+    if (clock_ == Clock::Virtual) now_ += dots;
+    Refill();
+    return;
+  }
+  Refill();
+  for (uint16_t n = 0; n < count; ++n) {
+    uint16_t i = down ? static_cast<uint16_t>(count - 1 - n) : n;
+    uint8_t v = Read8(linear + static_cast<uint16_t>(from + i));
+    Write8(linear + static_cast<uint16_t>(to + i), v);
+  }
 }
 
 } // namespace vga

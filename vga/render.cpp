@@ -20,6 +20,11 @@
 // cell gives eight pixels, bit 7 leftmost, through the attribute palette.
 // Text modes give a black picture of the right size (character clocks x 8
 // or 9 dots, 720 x 400 for 03h): characters are not drawn.
+#include <stdint.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 #include "adapter.h"
@@ -45,6 +50,19 @@ uint16_t CellAddress(const State &s, uint16_t counter) {
 void Render(const State &s, uint16_t start, Frame &out) { Render(s, start, 0xFF, out); }
 
 void Render(const State &s, uint16_t start, uint8_t dac_mask, Frame &out) {
+  uint32_t rgb[256];
+  Palette(s, dac_mask, rgb);
+  Render(s, start, rgb, out);
+}
+
+void Palette(const State &s, uint8_t dac_mask, uint32_t rgb[256]) {
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t *e = s.dac[i & dac_mask];
+    rgb[i] = (Level(e[0]) << 16) | (Level(e[1]) << 8) | Level(e[2]);
+  }
+}
+
+void Render(const State &s, uint16_t start, const uint32_t rgb[256], Frame &out) {
   bool graphics = reg::Graphics(s);
   bool colour256 = graphics && reg::Shift256(s) && reg::Colour8Bit(s);
   uint32_t chars = reg::DisplayChars(s);
@@ -53,15 +71,13 @@ void Render(const State &s, uint16_t start, uint8_t dac_mask, Frame &out) {
   uint32_t height = std::min(reg::DisplayEnd(s) + 1, MAX_SIDE);
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
-  out.rgb.assign(static_cast<size_t>(width) * height, 0);
+  // Every pixel of a picture is written below: the buffer is only resized.
+  out.rgb.resize(static_cast<size_t>(width) * height);
 
   // A sequencer in reset, the screen-off bit or sync disabled: no picture.
-  if (!graphics || !reg::SeqRunning(s) || reg::ScreenOff(s) || !reg::SyncEnabled(s)) return;
-
-  uint32_t rgb[256];
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t *e = s.dac[i & dac_mask];
-    rgb[i] = (Level(e[0]) << 16) | (Level(e[1]) << 8) | Level(e[2]);
+  if (!graphics || !reg::SeqRunning(s) || reg::ScreenOff(s) || !reg::SyncEnabled(s)) {
+    std::fill(out.rgb.begin(), out.rgb.end(), 0u);
+    return;
   }
 
   uint32_t repeat = reg::DoubleScan(s) ? 2 : 1;
@@ -70,7 +86,12 @@ void Render(const State &s, uint16_t start, uint8_t dac_mask, Frame &out) {
   uint32_t divide = reg::CountBy4(s) ? 2 : reg::CountBy2(s) ? 1 : 0;
   uint32_t split = reg::LineCompare(s);
   uint32_t cells = width / dots;
+  // Byte mode with the row scan counter off the address lines: cell k of a
+  // line is at row start + k, the same offset in every plane.
+  bool linear = colour256 && !reg::DoubleWord(s) && reg::ByteMode(s) && reg::Map13(s) &&
+                reg::Map14(s) && divide == 0;
 
+  bool streamed = false;
   for (uint32_t y = 0; y < height; ++y) {
     // At the line compare the counter starts again from 0 (a split screen).
     uint32_t line = y > split ? y - split - 1 : y;
@@ -79,6 +100,30 @@ void Render(const State &s, uint16_t start, uint8_t dac_mask, Frame &out) {
     uint32_t scan = (line % row_lines) / repeat; // the row scan counter
     uint16_t row_start = static_cast<uint16_t>(base + row * advance);
     uint32_t *px = &out.rgb[static_cast<size_t>(y) * width];
+    if (linear && row_start + cells <= 0x10000u) {
+      const uint8_t *p0 = s.planes[0] + row_start, *p1 = s.planes[1] + row_start;
+      const uint8_t *p2 = s.planes[2] + row_start, *p3 = s.planes[3] + row_start;
+      uint32_t k = 0;
+#ifdef __SSE2__
+      // A cell's four pixels are 16 bytes, aligned whenever the line is:
+      // streamed past the cache, since the frame is read only later.
+      if ((reinterpret_cast<uintptr_t>(px) & 15) == 0) {
+        for (; k < cells; ++k, px += 4)
+          _mm_stream_si128(reinterpret_cast<__m128i *>(px),
+                           _mm_set_epi32(static_cast<int>(rgb[p3[k]]), static_cast<int>(rgb[p2[k]]),
+                                         static_cast<int>(rgb[p1[k]]),
+                                         static_cast<int>(rgb[p0[k]])));
+        streamed = true;
+      }
+#endif
+      for (; k < cells; ++k, px += 4) {
+        px[0] = rgb[p0[k]];
+        px[1] = rgb[p1[k]];
+        px[2] = rgb[p2[k]];
+        px[3] = rgb[p3[k]];
+      }
+      continue;
+    }
     for (uint32_t k = 0; k < cells; ++k) {
       uint16_t a = CellAddress(s, static_cast<uint16_t>(row_start + (k >> divide)));
       if (!reg::Map13(s)) a = static_cast<uint16_t>((a & ~0x2000) | ((scan & 1) << 13));
@@ -98,6 +143,11 @@ void Render(const State &s, uint16_t start, uint8_t dac_mask, Frame &out) {
       }
     }
   }
+#ifdef __SSE2__
+  if (streamed) _mm_sfence(); // the streamed stores are seen before the frame is used
+#else
+  static_cast<void>(streamed);
+#endif
 }
 
 } // namespace vga

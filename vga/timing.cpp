@@ -102,20 +102,48 @@ void Adapter::RebaseWall() {
 }
 
 void Adapter::SetClock(Clock c) {
+  Settle();
   now_ = Now();
   clock_ = c;
   if (c == Clock::Wall) RebaseWall();
   next_event_ = c == Clock::Wall ? 0 : retrace_at_;
+  Refill();
 }
 
-uint64_t Adapter::Now() const { return clock_ == Clock::Wall ? std::max(now_, WallDots()) : now_; }
+uint64_t Adapter::Now() const {
+  return clock_ == Clock::Wall ? std::max(now_, WallDots()) : now_ + FastDots();
+}
 
 void Adapter::Advance(uint64_t dots) {
+  Settle();
   now_ = Now();
   dots = std::min(dots, now_ < MAX_DOTS ? MAX_DOTS - now_ : 0);
   if (clock_ == Clock::Wall) wall_origin_dots_ += dots;
   now_ += dots;
   if (now_ >= next_event_) Catch(0);
+  Refill();
+}
+
+// On the wall clock bus cycles take no time, so the fast path's dots are
+// dropped; its slice only bounds how long the wall clock goes unread.
+void Adapter::Settle() {
+  if (clock_ == Clock::Virtual) now_ += FastDots();
+  fast_given_ = 0;
+  for (int64_t &part : fast_left_)
+    part = 0;
+}
+
+void Adapter::Refill() {
+  const int64_t WALL_SLICE = 4096 * MEMORY_DOTS;
+  int64_t dots = WALL_SLICE;
+  if (clock_ == Clock::Virtual)
+    dots = next_event_ > now_
+               ? static_cast<int64_t>(std::min<uint64_t>(next_event_ - now_, MAX_DOTS))
+               : 0;
+  int64_t part = dots / 8;
+  for (int64_t &left : fast_left_)
+    left = part;
+  fast_given_ = part * 8;
 }
 
 uint64_t Adapter::FramePosition() const { return (Now() - frame_origin_) % frame_dots_; }

@@ -17,13 +17,14 @@ struct Bound {
 };
 
 Bound &Current() {
-  static Bound bound;
-  if (bound.adapter == nullptr) {
+  static Bound current;
+  if (current.adapter == nullptr) {
     static vga::Adapter fallback;
-    bound.adapter = &fallback;
-    bound.bios = std::make_unique<vga::Bios>(fallback);
+    current.adapter = &fallback;
+    current.bios = std::make_unique<vga::Bios>(fallback);
   }
-  return bound;
+  bound = current.adapter;
+  return current;
 }
 
 std::function<int()> &Keys() {
@@ -54,6 +55,8 @@ const bool start_taken = (StartTime(), true);
 
 } // namespace
 
+vga::Adapter *bound = nullptr;
+vga::Adapter &BoundAdapter() { return *Current().adapter; }
 vga::Adapter &Adapter() { return *Current().adapter; }
 vga::Bios &Bios() { return *Current().bios; }
 
@@ -67,6 +70,7 @@ void Bind(vga::Adapter *adapter) {
   }
   bound.adapter = adapter;
   bound.bios = std::make_unique<vga::Bios>(*adapter);
+  host::bound = adapter;
 }
 
 void SetKeySource(std::function<int()> source) { Keys() = std::move(source); }

@@ -1,11 +1,23 @@
 // Host implementation of the platform interface: every port and memory
 // access goes to the software VGA adapter that the host layer has bound.
+// The adapter's Write8 and Out16 are inline: a store or a Map Mask write
+// that needs no register logic costs no call (see vga/adapter.h).
 #ifndef PLATFORM_HOST_PC_TARGET_H
 #define PLATFORM_HOST_PC_TARGET_H
 
 #include <stdint.h>
 
+#include "vga/adapter.h"
+
 namespace host {
+// The bound adapter, once the platform has been used or bound; until then
+// null, and the first access goes through BoundAdapter, which sets it.
+extern vga::Adapter *bound;
+vga::Adapter &BoundAdapter();
+inline vga::Adapter &Bus() {
+  return __builtin_expect(bound != nullptr, 1) ? *bound : BoundAdapter();
+}
+
 void PortOut8(uint16_t Port, uint8_t Value);
 void PortOut16(uint16_t Port, uint16_t Value);
 uint8_t PortIn8(uint16_t Port);
@@ -25,7 +37,7 @@ inline uint32_t Linear(uint16_t Segment, uint16_t Offset) {
 namespace pc {
 
 inline void Out8(uint16_t Port, uint8_t Value) { host::PortOut8(Port, Value); }
-inline void Out16(uint16_t Port, uint16_t Value) { host::PortOut16(Port, Value); }
+inline void Out16(uint16_t Port, uint16_t Value) { host::Bus().Out16(Port, Value); }
 inline uint8_t In8(uint16_t Port) { return host::PortIn8(Port); }
 inline uint16_t In16(uint16_t Port) { return host::PortIn16(Port); }
 
@@ -33,7 +45,7 @@ inline uint8_t Peek8(uint16_t Segment, uint16_t Offset) {
   return host::MemoryRead8(host::Linear(Segment, Offset));
 }
 inline void Poke8(uint16_t Segment, uint16_t Offset, uint8_t Value) {
-  host::MemoryWrite8(host::Linear(Segment, Offset), Value);
+  host::Bus().Write8(host::Linear(Segment, Offset), Value);
 }
 // A word access is two byte cycles, low byte first; the offset wraps.
 inline uint16_t Peek16(uint16_t Segment, uint16_t Offset) {
@@ -45,17 +57,12 @@ inline void Poke16(uint16_t Segment, uint16_t Offset, uint16_t Value) {
   Poke8(Segment, static_cast<uint16_t>(Offset + 1), static_cast<uint8_t>(Value >> 8));
 }
 
+// The adapter does a block as the byte cycles would, in one call.
 inline void FarFill(uint16_t Segment, uint16_t Offset, uint8_t Value, uint16_t Count) {
-  for (uint16_t i = 0; i < Count; ++i) Poke8(Segment, static_cast<uint16_t>(Offset + i), Value);
+  host::Bus().Fill(Segment, Offset, Value, Count);
 }
 inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count) {
-  if (From < To) {
-    for (uint16_t i = Count; i-- > 0;)
-      Poke8(Segment, static_cast<uint16_t>(To + i), Peek8(Segment, static_cast<uint16_t>(From + i)));
-  } else {
-    for (uint16_t i = 0; i < Count; ++i)
-      Poke8(Segment, static_cast<uint16_t>(To + i), Peek8(Segment, static_cast<uint16_t>(From + i)));
-  }
+  host::Bus().Move(Segment, To, From, Count, From < To);
 }
 
 inline void SetVideoMode(uint8_t Mode) { host::BiosSetVideoMode(Mode); }

@@ -17,6 +17,17 @@ inline long double Row3(const REAL *Row, REAL x, REAL y, REAL z) {
          static_cast<long double>(Row[2]) * z;
 }
 
+// Rounds to the nearest REAL for Multiply, which narrows three values a
+// point. It gives what ToReal gives, with a cheaper check: FWAIT makes the
+// coprocessor signal a fault of this rounding at once, which is what the
+// read-back in ToReal is there for, without a trip through the 80-bit
+// format in memory.
+inline REAL Narrow(long double Value) {
+  REAL Result = static_cast<REAL>(Value);
+  asm volatile("fwait" : "+m"(Result));
+  return Result;
+}
+
 } // namespace
 
 MATRIX::MATRIX() { Identity(); }
@@ -100,12 +111,12 @@ void MATRIX::Compose(const VECTOR &vRight, const VECTOR &vUp, const VECTOR &vNor
 // a large one.
 void MATRIX::Multiply(int16_t n, const POINT *In, POINT *Out, const POINT &Move) const {
   for (int32_t k = static_cast<int32_t>(n) - 1; k >= 0; --k) {
-    REAL x1 = ToReal(static_cast<long double>(In[k].v[0]) - Move.v[0]);
-    REAL y1 = ToReal(static_cast<long double>(In[k].v[1]) - Move.v[1]);
-    REAL z1 = ToReal(static_cast<long double>(In[k].v[2]) - Move.v[2]);
-    REAL x2 = ToReal(Row3(v[0], x1, y1, z1));
-    REAL y2 = ToReal(Row3(v[1], x1, y1, z1));
-    REAL z2 = ToReal(Row3(v[2], x1, y1, z1));
+    REAL x1 = Narrow(static_cast<long double>(In[k].v[0]) - Move.v[0]);
+    REAL y1 = Narrow(static_cast<long double>(In[k].v[1]) - Move.v[1]);
+    REAL z1 = Narrow(static_cast<long double>(In[k].v[2]) - Move.v[2]);
+    REAL x2 = Narrow(Row3(v[0], x1, y1, z1));
+    REAL y2 = Narrow(Row3(v[1], x1, y1, z1));
+    REAL z2 = Narrow(Row3(v[2], x1, y1, z1));
     Out[k].v[0] = x2;
     Out[k].v[1] = y2;
     Out[k].v[2] = z2;
@@ -117,9 +128,9 @@ void MATRIX::Multiply(int16_t n, const POINT *In, POINT *Out) const {
     REAL x = In[k].v[0];
     REAL y = In[k].v[1];
     REAL z = In[k].v[2];
-    Out[k].v[0] = ToReal(Row3(v[0], x, y, z));
-    Out[k].v[1] = ToReal(Row3(v[1], x, y, z));
-    Out[k].v[2] = ToReal(Row3(v[2], x, y, z));
+    Out[k].v[0] = Narrow(Row3(v[0], x, y, z));
+    Out[k].v[1] = Narrow(Row3(v[1], x, y, z));
+    Out[k].v[2] = Narrow(Row3(v[2], x, y, z));
   }
 }
 

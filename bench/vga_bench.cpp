@@ -1,0 +1,128 @@
+// vga_bench: every piece of work of the table is measured beside its
+// baseline in the same run; after the run the ratios are printed.
+//
+//   vga_bench [Google Benchmark options]   the benchmarks, then the table
+//   vga_bench --count NAME RUNS            set-up, then RUNS runs of one
+//                                          workload, untimed (for callgrind)
+//   vga_bench --list                       the workloads, their units, units a run
+//
+// No time is asserted: a ratio over its target is reported, not failed.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "workloads.h"
+
+namespace {
+
+void Measure(benchmark::State &state, const bench::Work *work) {
+  work->setup();
+  for (auto _ : state)
+    work->run();
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * work->units));
+}
+
+// Passes everything on to the console and keeps, per benchmark, its time
+// per iteration in nanoseconds: the median when repetitions were asked
+// for, the single run otherwise.
+class Keeper : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> ns;
+
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs) {
+      if (r.run_type == Run::RT_Iteration && r.iterations == 0) continue; // failed or skipped
+      double t = r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+      std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name == "median") ns[name] = t;
+      } else if (r.repetitions <= 1 || ns.count(name) == 0) {
+        ns[name] = t;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+std::string Time(double ns) {
+  char text[32];
+  if (ns >= 1e6)
+    snprintf(text, sizeof text, "%.3f ms", ns / 1e6);
+  else if (ns >= 1e3)
+    snprintf(text, sizeof text, "%.2f us", ns / 1e3);
+  else
+    snprintf(text, sizeof text, "%.1f ns", ns);
+  return text;
+}
+
+void PrintTable(const std::map<std::string, double> &ns) {
+  printf("\n%-32s | %11s | %11s | %6s | %6s | %s\n", "work", "measured", "baseline", "ratio",
+         "target", "ok");
+  printf("%s\n", std::string(32 + 11 + 11 + 6 + 6 + 4 + 5 * 3, '-').c_str());
+  int over = 0;
+  for (const bench::Row &row : bench::Rows()) {
+    auto m = ns.find(row.measured->name), b = ns.find(row.baseline->name);
+    if (m == ns.end() || b == ns.end()) continue; // filtered out
+    double ratio = m->second / b->second;
+    bool ok = ratio <= row.target;
+    over += !ok;
+    printf("%-32s | %11s | %11s | %5.2fx | %5.1fx | %s\n", row.work, Time(m->second).c_str(),
+           Time(b->second).c_str(), ratio, row.target, ok ? "yes" : "NO");
+  }
+  if (over) printf("%d ratio(s) over target\n", over);
+}
+
+int Count(const char *name, const char *runs) {
+  const bench::Work *work = bench::Find(name);
+  if (work == nullptr) {
+    fprintf(stderr, "vga_bench: no workload %s (--list names them)\n", name);
+    return 2;
+  }
+  work->setup();
+  for (long i = strtol(runs, nullptr, 10); i > 0; --i)
+    work->run();
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 4 && strcmp(argv[1], "--count") == 0) return Count(argv[2], argv[3]);
+  if (argc == 2 && strcmp(argv[1], "--list") == 0) {
+    // One line a workload: name, unit (spaces as underscores), units a run.
+    std::map<std::string, bool> listed;
+    for (const bench::Row &row : bench::Rows())
+      for (const bench::Work *w : {row.measured, row.baseline}) {
+        if (listed[w->name]) continue;
+        listed[w->name] = true;
+        std::string unit = w->unit;
+        for (char &c : unit)
+          if (c == ' ') c = '_';
+        printf("%s %s %.0f\n", w->name, unit.c_str(), w->units);
+      }
+    return 0;
+  }
+
+  // Each row's pair is registered together, so that the two run one after
+  // the other; a baseline shared by several rows runs once.
+  std::map<std::string, bool> registered;
+  for (const bench::Row &row : bench::Rows())
+    for (const bench::Work *w : {row.measured, row.baseline}) {
+      if (registered[w->name]) continue;
+      registered[w->name] = true;
+      benchmark::RegisterBenchmark(w->name, Measure, w);
+    }
+
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Keeper keeper;
+  benchmark::RunSpecifiedBenchmarks(&keeper);
+  benchmark::Shutdown();
+  PrintTable(keeper.ns);
+  return 0;
+}

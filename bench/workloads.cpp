@@ -1,0 +1,288 @@
+#include "workloads.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include <memory>
+
+#include "colour/colour.h"
+#include "host.h"
+#include "math/matrix.h"
+#include "mode/mode.h"
+#include "pc.h"
+#include "vga/adapter.h"
+
+namespace bench {
+namespace {
+
+// The stores of a baseline into memory that nothing reads are kept.
+inline void Keep(const void *p) { asm volatile("" : : "r"(p) : "memory"); }
+
+// ---- the adapter and the display mode ----------------------------------------
+
+// A fresh adapter on the virtual clock for each measured workload, bound to
+// the platform as a program's would be.
+std::unique_ptr<vga::Adapter> adapter;
+
+// A GRAPHICSMODE whose row tables go back to the heap when it is replaced.
+struct BenchMode : GRAPHICSMODE {
+  BenchMode() : GRAPHICSMODE(_320by400in256) {}
+  ~BenchMode() {
+    pc::Release(ScanTable);
+    pc::Release(Maxima);
+    pc::Release(Minima);
+  }
+};
+std::unique_ptr<BenchMode> mode;
+std::unique_ptr<COLOUR> grey;
+
+void FreshAdapter() {
+  mode.reset();
+  grey.reset();
+  adapter = std::make_unique<vga::Adapter>();
+  host::Bind(adapter.get());
+}
+
+// The 320 x 400 two-page mode, with the demo's grey ramp.
+void UnchainedMode() {
+  FreshAdapter();
+  mode.reset(new BenchMode());
+  grey.reset(new COLOUR(16, 32, 5, 47, 47, 47));
+}
+
+// ---- the fill loop of fillbench -------------------------------------------------
+
+// fillbench's timed loop: 640,000 single-byte stores through the platform.
+void Fill() {
+  pc::FAR<char> f(pc::VIDEO_SEGMENT, 0);
+  int16_t c, x, y;
+  for (c = 0; c < 10; c++)
+    for (x = 0; x < 320; x++)
+      for (y = 0; y < 200; y++)
+        f[x] = static_cast<char>(y);
+}
+
+// The same loop of volatile byte stores into a plain 64 KiB array.
+uint8_t plain[65536];
+void PlainFill() {
+  volatile uint8_t *f = plain;
+  int16_t c, x, y;
+  for (c = 0; c < 10; c++)
+    for (x = 0; x < 320; x++)
+      for (y = 0; y < 200; y++)
+        f[x] = static_cast<uint8_t>(y);
+}
+
+void Mode13h() {
+  FreshAdapter();
+  pc::SetVideoMode(0x13);
+}
+
+// The unchained mode as PUTPIXEL leaves it: one plane enabled.
+void UnchainedOnePlane() {
+  UnchainedMode();
+  mode->MAPMASK(1);
+}
+
+void NoSetup() {}
+
+// ---- the demo line ---------------------------------------------------------------------
+
+void DemoLine() { mode->WuLine(10, 10, 300, 200, grey.get()); }
+
+// WuLine's algorithm, step for step, with PUTPIXEL a store into a linear
+// 320 x 400 byte buffer.
+uint8_t linear[320 * 400];
+
+inline void LinearPixel(int16_t x, int16_t y, int16_t Colour) {
+  if (static_cast<uint16_t>(x) >= 320u || static_cast<uint16_t>(y) >= 400u) return;
+  linear[y * 320 + x] = static_cast<uint8_t>(Colour);
+}
+
+__attribute__((noinline)) void LinearWuLine(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1,
+                                            const COLOUR *Colour) {
+  int16_t BaseColour;
+  int16_t NumLevels;
+  uint16_t IntensityBits;
+  Colour->Get(&BaseColour, &NumLevels, &IntensityBits);
+  if (Y0 > Y1) {
+    int16_t Swap = Y0;
+    Y0 = Y1;
+    Y1 = Swap;
+    Swap = X0;
+    X0 = X1;
+    X1 = Swap;
+  }
+  LinearPixel(X0, Y0, BaseColour);
+  int16_t XDir = 1;
+  uint16_t DeltaX = static_cast<uint16_t>(X1 - X0);
+  if (X1 < X0) {
+    XDir = -1;
+    DeltaX = static_cast<uint16_t>(X0 - X1);
+  }
+  uint16_t DeltaY = static_cast<uint16_t>(Y1 - Y0);
+  uint16_t ErrorAcc = 0;
+  const uint16_t IntensityShift =
+      IntensityBits > 16 ? 0 : static_cast<uint16_t>(16 - IntensityBits);
+  const uint16_t WeightingComplementMask = static_cast<uint16_t>(NumLevels - 1);
+  // The demo line is X-major: only that branch of the algorithm is needed.
+  const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaY) << 16) / DeltaX);
+  for (uint16_t Steps = static_cast<uint16_t>(DeltaX - 1); Steps != 0; --Steps) {
+    const uint16_t ErrorAccTemp = ErrorAcc;
+    ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);
+    if (ErrorAcc <= ErrorAccTemp) ++Y0;
+    X0 = static_cast<int16_t>(X0 + XDir);
+    const uint16_t Weighting = static_cast<uint16_t>(ErrorAcc >> IntensityShift);
+    LinearPixel(X0, Y0, static_cast<int16_t>(BaseColour + Weighting));
+    LinearPixel(X0, static_cast<int16_t>(Y0 + 1),
+                static_cast<int16_t>(BaseColour + (Weighting ^ WeightingComplementMask)));
+  }
+  LinearPixel(X1, Y1, BaseColour);
+  Keep(linear);
+}
+
+COLOUR plain_grey; // the ramp's fields only: the DAC is not touched
+void PlainGrey() {
+  plain_grey.BaseColour = 16;
+  plain_grey.NumLevels = 32;
+  plain_grey.IntensityBits = 5;
+}
+void PlainLine() { LinearWuLine(10, 10, 300, 200, &plain_grey); }
+
+// Pixels the demo line writes: two a step between its end points, and those.
+const double LINE_PIXELS = 2.0 * (290 - 1) + 2;
+
+// ---- the block copy --------------------------------------------------------------
+
+void DemoBlit() { mode->Blitter(0, 0, 0, 0, 100, 100); }
+
+// The same bytes moved in four plain arrays: 100 rows of 25 bytes from the
+// second page to the first, in every plane.
+uint8_t planes[4][65536];
+__attribute__((noinline)) void PlainBlit() {
+  for (int row = 0; row < 100; ++row)
+    for (int p = 0; p < 4; ++p)
+      for (int b = 0; b < 25; ++b)
+        planes[p][row * 80 + b] = planes[p][0x8000 + row * 80 + b];
+  Keep(planes);
+}
+
+// ---- MATRIX::Multiply ----------------------------------------------------------------------
+
+const int MANY = 100000;
+const int CHUNK = 25000; // Multiply takes at most 32767 points a call
+MATRIX matrix;
+POINT *points_in, *points_out;
+REAL plain_matrix[4][4];
+
+void Matrix() {
+  if (points_in == nullptr) {
+    points_in = new POINT[MANY];
+    points_out = new POINT[MANY];
+  }
+  MATRIX roll, pitch, yaw;
+  roll.Roll(0.3f);
+  pitch.Pitch(0.5f);
+  yaw.Yaw(0.7f);
+  matrix = MATRIX(MATRIX(roll, pitch), yaw);
+  memcpy(plain_matrix, matrix.v, sizeof plain_matrix);
+  uint32_t seed = 12345;
+  for (int i = 0; i < MANY; ++i)
+    for (int c = 0; c < 3; ++c) {
+      seed = seed * 1103515245u + 12345u;
+      points_in[i].v[c] = static_cast<REAL>(static_cast<int32_t>(seed >> 8) % 2000000) / 1000.0f;
+    }
+}
+
+void Multiply(int count) {
+  for (int first = 0; first < count; first += CHUNK) {
+    int n = count - first < CHUNK ? count - first : CHUNK;
+    matrix.Multiply(static_cast<int16_t>(n), points_in + first, points_out + first);
+  }
+}
+
+// The same loop in plain float: each product and sum rounded to REAL.
+__attribute__((noinline)) void PlainMultiply(int n, const POINT *In, POINT *Out) {
+  const REAL(*v)[4] = plain_matrix;
+  for (int k = n - 1; k >= 0; --k) {
+    REAL x = In[k].v[0], y = In[k].v[1], z = In[k].v[2];
+    Out[k].v[0] = v[0][0] * x + v[0][1] * y + v[0][2] * z;
+    Out[k].v[1] = v[1][0] * x + v[1][1] * y + v[1][2] * z;
+    Out[k].v[2] = v[2][0] * x + v[2][1] * y + v[2][2] * z;
+  }
+}
+
+void PlainMultiplyChunks(int count) {
+  for (int first = 0; first < count; first += CHUNK) {
+    int n = count - first < CHUNK ? count - first : CHUNK;
+    PlainMultiply(n, points_in + first, points_out + first);
+  }
+}
+
+void Multiply1000() { Multiply(1000); }
+void Multiply100000() { Multiply(MANY); }
+void PlainMultiply1000() { PlainMultiplyChunks(1000); }
+void PlainMultiply100000() { PlainMultiplyChunks(MANY); }
+
+// ---- scan-out ---------------------------------------------------------------------------------
+
+vga::Frame frame;
+
+// The demo's picture: the line on the second page, a block of it copied to
+// the first, which is the page shown.
+void DemoPicture() {
+  UnchainedMode();
+  DemoLine();
+  DemoBlit();
+}
+void OneFrame() { adapter->Scanout(frame); }
+
+const size_t FRAME_BYTES = 320 * 400 * 4;
+uint8_t frame_from[FRAME_BYTES], frame_to[FRAME_BYTES];
+__attribute__((noinline)) void CopyFrame() {
+  memcpy(frame_to, frame_from, FRAME_BYTES);
+  Keep(frame_to);
+}
+
+// ---- the table -------------------------------------------------------------------------------
+
+const Work WORK[] = {
+    {"fill_13h", "stored byte", 640000, Mode13h, Fill},
+    {"fill_unchained", "stored byte", 640000, UnchainedMode, Fill},
+    {"fill_unchained_one_plane", "stored byte", 640000, UnchainedOnePlane, Fill},
+    {"fill_plain", "stored byte", 640000, NoSetup, PlainFill},
+    {"wuline", "line pixel", LINE_PIXELS, UnchainedMode, DemoLine},
+    {"wuline_plain", "line pixel", LINE_PIXELS, PlainGrey, PlainLine},
+    {"blitter", "moved byte", 100 * 25, UnchainedMode, DemoBlit},
+    {"blitter_plain", "moved byte", 100 * 25, NoSetup, PlainBlit},
+    {"multiply_1000", "point", 1000, Matrix, Multiply1000},
+    {"multiply_1000_plain", "point", 1000, Matrix, PlainMultiply1000},
+    {"multiply_100000", "point", MANY, Matrix, Multiply100000},
+    {"multiply_100000_plain", "point", MANY, Matrix, PlainMultiply100000},
+    {"scanout", "pixel", 320 * 400, DemoPicture, OneFrame},
+    {"scanout_plain", "pixel", 320 * 400, NoSetup, CopyFrame},
+};
+
+} // namespace
+
+const Work *Find(const char *name) {
+  for (const Work &w : WORK)
+    if (strcmp(w.name, name) == 0) return &w;
+  return nullptr;
+}
+
+const std::vector<Row> &Rows() {
+  static const std::vector<Row> rows = {
+      {"fill, mode 13h", Find("fill_13h"), Find("fill_plain"), 1.5},
+      {"fill, unchained (Map Mask 15)", Find("fill_unchained"), Find("fill_plain"), 1.5},
+      {"fill, unchained (one plane)", Find("fill_unchained_one_plane"), Find("fill_plain"), 1.5},
+      {"WuLine(10, 10, 300, 200)", Find("wuline"), Find("wuline_plain"), 2.5},
+      {"Blitter(0, 0, 0, 0, 100, 100)", Find("blitter"), Find("blitter_plain"), 2.0},
+      {"Multiply, 1,000 points", Find("multiply_1000"), Find("multiply_1000_plain"), 3.5},
+      {"Multiply, 100,000 points", Find("multiply_100000"), Find("multiply_100000_plain"), 3.5},
+      {"scan-out, 320 x 400", Find("scanout"), Find("scanout_plain"), 3.0},
+  };
+  return rows;
+}
+
+} // namespace bench
