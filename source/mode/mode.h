@@ -63,8 +63,9 @@ public:
   void SELECTPAGE(int16_t x) { MAPMASK(Masks[x & 3]); }
   // Stores the low byte of Colour as pixel (x, y) of the drawing page. A
   // point off the page (x outside 0 to Width - 1, y outside 0 to Length - 1)
-  // writes nothing and touches no register.
-  void PUTPIXEL(int16_t x, int16_t y, int16_t Colour) {
+  // writes nothing and touches no register. Always inlined: the line drawer
+  // calls it for every pixel, and a call per pixel costs more than the pixel.
+  __attribute__((always_inline)) void PUTPIXEL(int16_t x, int16_t y, int16_t Colour) {
     if (static_cast<uint16_t>(x) >= static_cast<uint16_t>(Width) ||
         static_cast<uint16_t>(y) >= static_cast<uint16_t>(Length))
       return;
