@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""fillbench's loop and the demo line in DOSBox (headless), beside the host.
+
+  dosbox_bench.py --com build/dos --bin build/bin --work build/dos-bench
+
+DOSBox runs FILLBNCH.COM in mode 13h (after SETMODE 13) several times and
+LINEBNCH.COM, once with cycles=max (as fast as the host can emulate, after
+a warm-up run while DOSBox raises its cycle rate) and once with
+cycles=fixed 50000 (50,000 instructions a millisecond of emulated time:
+the same figures on any machine, up to the phase of the timer tick). The
+host's figures are vga_bench's for the same work, median of 5 runs. Both
+DOS programs time themselves with the BIOS tick clock (54.9 ms a tick), so
+the fill, one or two ticks long, is averaged over the runs.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "dos"))
+import dosbox  # noqa: E402
+
+TICK_US = 65536 * 1e6 / 1193182
+STORES = 640000
+FILL = re.compile(r"Time taken was : (\d+\.\d{6})\.\r\n")
+LINE = re.compile(r"(\d+) lines in (\d+) ticks: ")
+SETTINGS = (("max", "cycles=max"), ("fixed 50000", "cycles=fixed 50000"))
+
+
+def read(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1")
+
+
+def dos_session(com, work, cycles, fills, lines, line_runs):
+    """Runs one DOSBox session; returns (fill ticks per run, line us per run)."""
+    folder = os.path.join(work, cycles.replace(" ", "-"))
+    if os.path.exists(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    dosbox.stage(com, ["FILLBNCH.COM", "SETMODE.COM", "LINEBNCH.COM"], folder)
+    # The warm-up: with cycles=max DOSBox starts slowly and raises its rate
+    # over the first second or so.
+    commands = ["LINEBNCH 500 > WARM.TXT", "SETMODE 13"]
+    commands += ["FILLBNCH > F%02d.TXT" % i for i in range(fills)]
+    commands += ["SETMODE 3"]
+    commands += ["LINEBNCH %d > L%02d.TXT" % (lines, i) for i in range(line_runs)]
+    dosbox.run(folder, commands, cycles=cycles, timeout=600)
+
+    ticks, per_line = [], []
+    for i in range(fills):
+        got = read(os.path.join(folder, "F%02d.TXT" % i))
+        m = FILL.fullmatch(got or "")
+        if not m:
+            sys.exit("dosbox_bench: FILLBNCH (cycles=%s) printed %r" % (cycles, got))
+        ticks.append(round(float(m.group(1)) * 18.2))
+    for i in range(line_runs):
+        got = read(os.path.join(folder, "L%02d.TXT" % i))
+        m = LINE.match(got or "")
+        if not m:
+            sys.exit("dosbox_bench: LINEBNCH (cycles=%s) printed %r" % (cycles, got))
+        per_line.append(int(m.group(2)) * TICK_US / int(m.group(1)))
+    return ticks, per_line
+
+
+def host(bin_dir, work):
+    """vga_bench's median times (ns) of fill_13h and wuline."""
+    out = os.path.join(work, "host.json")
+    run = subprocess.run([os.path.join(bin_dir, "vga_bench"), "--benchmark_filter=^(fill_13h|wuline)$",
+                          "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+                          "--benchmark_out=" + out, "--benchmark_out_format=json"],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if run.returncode != 0:
+        sys.stdout.write(run.stdout.decode("latin-1"))
+        sys.exit("dosbox_bench: vga_bench failed (status %d)" % run.returncode)
+    with open(out) as f:
+        data = json.load(f)
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+    ns = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            ns[b["run_name"]] = b["cpu_time"] * scale[b["time_unit"]]
+    return ns
+
+
+def time(us):
+    """us microseconds to three significant digits, in ms, us or ns."""
+    for unit, scale in (("ms", 1e3), ("us", 1), ("ns", 1e-3)):
+        if us >= scale or unit == "ns":
+            v = us / scale
+            return "%.*f %s" % (0 if v >= 100 else 1 if v >= 10 else 2, v, unit)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--com", required=True, help="folder of the .COM files (make dos)")
+    p.add_argument("--bin", required=True, help="folder of the host's vga_bench")
+    p.add_argument("--work", required=True, help="folder for the DOSBox sessions")
+    p.add_argument("--fills", type=int, default=10, help="FILLBNCH runs a session (10)")
+    p.add_argument("--lines", type=int, default=2000, help="lines a LINEBNCH run (2000)")
+    p.add_argument("--line-runs", type=int, default=3, help="LINEBNCH runs a session (3)")
+    a = p.parse_args()
+    os.makedirs(a.work, exist_ok=True)
+
+    ns = host(a.bin, a.work)
+    host_fill, host_line = ns["fill_13h"] / 1e3, ns["wuline"] / 1e3
+    cols = [("host (vga_bench)", host_fill, host_line, "median of 5")]
+    notes = []
+    for cycles, title in SETTINGS:
+        ticks, per_line = dos_session(a.com, a.work, cycles, a.fills, a.lines, a.line_runs)
+        fill = statistics.mean(ticks) * TICK_US
+        line = statistics.median(per_line)
+        cols.append(("DOSBox " + title, fill, line, ""))
+        notes.append("%s: fill ticks %s (mean %.2f, one tick %s); line %s a run (%d lines, "
+                     "one tick %s a line)" % (title, " ".join(map(str, ticks)), statistics.mean(ticks),
+                                              time(TICK_US), ", ".join(time(u) for u in per_line),
+                                              a.lines, time(TICK_US / a.lines)))
+
+    rows = [("fillbench's loop, mode 13h (640,000 stores)",
+             ["%s (%s a store)" % (time(c[1]), time(c[1] / STORES)) for c in cols]),
+            ("WuLine(10, 10, 300, 200) (580 pixels)", ["%s" % time(c[2]) for c in cols]),
+            ("  DOSBox / host: fill, line", [""] + ["%.0fx, %.0fx" % (c[1] / host_fill, c[2] / host_line)
+                                                    for c in cols[1:]])]
+    width = [max(len(r[0]) for r in rows)] + [max(len(c[0]), *(len(r[1][i]) for r in rows))
+                                              for i, c in enumerate(cols)]
+    print(" | ".join(t.ljust(w) for t, w in zip(["work"] + [c[0] for c in cols], width)))
+    print("-+-".join("-" * w for w in width))
+    for name, cells in rows:
+        print(" | ".join(t.ljust(w) for t, w in zip([name] + cells, width)))
+    print()
+    for n in notes:
+        print(n)
+
+
+if __name__ == "__main__":
+    main()
