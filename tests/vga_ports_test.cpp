@@ -12,11 +12,16 @@ namespace {
 
 // Registers read back through the ports against a measured dump. The
 // Sequencer reset register is 03 on a running adapter (the dumps, taken on
-// an emulator, say 00).
+// an emulator, say 00); in text mode the standard tables also have Memory
+// Mode 02 and Color Don't Care 00 where the emulator gives 07 and 0F.
 void ExpectRegisters(vga::Adapter &a, const char *dump) {
   int mask = -1;
   vga::State want = vga_test::ParseDump(dump, &mask);
   want.seq[0] = 0x03;
+  if (dump == vga_measured::MODE_03H) {
+    want.seq[4] = 0x02;
+    want.gc[7] = 0x00;
+  }
   EXPECT_EQ(a.In8(0x3CC), want.misc);
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(Get(a, 0x3C4, i), want.seq[i]) << "SEQ " << i;
@@ -54,6 +59,21 @@ TEST(VgaPorts, PowerOnIsTextMode03h) {
   ExpectPalette(a, vga_measured::PALETTE_03H);
   EXPECT_TRUE(PlanesAre(a.state(), 0));
   EXPECT_EQ(a.LatchedStart(), 0);
+}
+
+// Text memory reads back what was written: character and attribute bytes
+// alternate between planes 0 and 1 on writes and on reads alike.
+TEST(VgaPorts, TextModeMemoryReadsBackWhatWasWritten) {
+  vga::Adapter a;
+  const uint8_t text[4] = {'A', 0x07, 'B', 0x1E};
+  for (int i = 0; i < 4; ++i)
+    a.Write8(0xB8000 + i, text[i]);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(a.Read8(0xB8000 + i), text[i]) << "byte " << i;
+  EXPECT_EQ(a.state().planes[0][0], 'A');
+  EXPECT_EQ(a.state().planes[1][0], 0x07);
+  EXPECT_EQ(a.state().planes[0][2], 'B');
+  EXPECT_EQ(a.state().planes[1][2], 0x1E);
 }
 
 TEST(VgaPorts, ModeSet13hLoadsMeasuredRegistersAndPaletteAndClears) {

@@ -52,6 +52,26 @@ TEST(VgaRender, UnchainedShows400RowsOf80BytesPerPlane) {
           << x << "," << r;
 }
 
+// In 256-colour mode each half of a pixel byte still passes through Color
+// Plane Enable and the attribute palette before it reaches the DAC.
+TEST(VgaRender, AttributePaletteAppliesToEachHalfOfA256ColourPixel) {
+  vga::Adapter a;
+  vga_test::Unchained(a);
+  auto s = vga_test::NewState();
+  *s = a.state();
+  s->planes[0][0] = 0x2C; // pixel (0, 0)
+  s->planes[1][0] = 0x5F; // pixel (1, 0)
+  s->attr[0x0C] = 0x00;   // palette entry C: 0
+  vga::Frame f;
+  vga::Render(*s, 0, f);
+  EXPECT_EQ(f.rgb[0], Colour(*s, 0x20));
+  EXPECT_EQ(f.rgb[1], Colour(*s, 0x5F));
+  s->attr[0x12] = 0x07; // Color Plane Enable: bit 3 of each half masked off
+  vga::Render(*s, 0, f);
+  EXPECT_EQ(f.rgb[0], Colour(*s, 0x24));
+  EXPECT_EQ(f.rgb[1], Colour(*s, 0x57));
+}
+
 TEST(VgaRender, PixelsWrittenThroughTheMapMaskLandWhereTheyShow) {
   vga::Adapter a;
   vga_test::Unchained(a);

@@ -15,8 +15,10 @@
 // offset start + 80y + b.
 //
 // In 256-colour mode (Graphics Mode bit 6 with Attribute Mode bit 6) a cell
-// gives four pixels, plane 0 leftmost, and the pixel byte is the DAC index
-// as it is (the attribute palette is not applied). In 16-colour graphics a
+// gives four pixels, plane 0 leftmost. Each half of a pixel byte still goes
+// through Color Plane Enable and the attribute palette, and the low four bits
+// of the two palette entries make the DAC index (the BIOS leaves the palette
+// as the identity, so the byte is then the index itself). In 16-colour graphics a
 // cell gives eight pixels, bit 7 leftmost, through the attribute palette.
 // Text modes give a black picture of the right size (character clocks x 8
 // or 9 dots, 720 x 400 for 03h): characters are not drawn.
@@ -62,9 +64,22 @@ void Palette(const State &s, uint8_t dac_mask, uint32_t rgb[256]) {
   }
 }
 
-void Render(const State &s, uint16_t start, const uint32_t rgb[256], Frame &out) {
+void Render(const State &s, uint16_t start, const uint32_t dac_rgb[256], Frame &out) {
   bool graphics = reg::Graphics(s);
   bool colour256 = graphics && reg::Shift256(s) && reg::Colour8Bit(s);
+  // The colour of each pixel byte in 256-colour mode, through the attribute
+  // palette; in 16-colour graphics the palette is applied per pixel below.
+  uint32_t byte_rgb[256];
+  const uint32_t *rgb = dac_rgb;
+  if (colour256) {
+    uint8_t enable = reg::PlaneEnable(s);
+    for (int b = 0; b < 256; ++b) {
+      uint8_t high = s.attr[(b >> 4) & enable] & 0x0F;
+      uint8_t low = s.attr[b & 0x0F & enable] & 0x0F;
+      byte_rgb[b] = dac_rgb[(high << 4) | low];
+    }
+    rgb = byte_rgb;
+  }
   uint32_t chars = reg::DisplayChars(s);
   uint32_t dots = !graphics ? reg::CharDots(s) : colour256 ? 4 : 8; // pixels a character clock
   uint32_t width = std::min(chars * dots, MAX_SIDE);
