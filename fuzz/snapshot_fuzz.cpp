@@ -35,10 +35,8 @@ bool StartsWith(const std::string &s, const std::string &prefix) {
 
 // A snapshot read back: what vgastate png and vgastate diff do with it.
 void Examine(const vga::State &s, const uint8_t *file) {
-  // The file's bytes come back as they were, but for the DAC's top two bits.
+  // The file's bytes come back as they were.
   std::vector<uint8_t> expected(file, file + vga::STATE_FILE_SIZE);
-  for (size_t i = 0; i < DAC_BYTES; ++i)
-    expected[MAGIC_BYTES + REGISTER_BYTES + i] &= 0x3F;
   FUZZ_CHECK(vga::Serialize(s) == expected);
 
   uint16_t start = static_cast<uint16_t>((s.crtc[0x0C] << 8) | s.crtc[0x0D]);
@@ -73,9 +71,6 @@ void Read(const uint8_t *data, size_t size) {
     return;
   }
   FUZZ_CHECK(memcmp(s.get(), r.get(), sizeof *s) == 0);
-  for (const auto &entry : s->dac)
-    for (uint8_t c : entry)
-      FUZZ_CHECK(c <= 0x3F);
   Examine(*s, data);
 }
 

@@ -48,6 +48,28 @@ TEST(VgaState, FileRoundTripAndLoadRestoresTheAdapter) {
   EXPECT_EQ(b.Read8(0xA0000 + 61), 1);
 }
 
+// A file keeps every byte as it is, so two files that differ anywhere
+// compare unequal; an adapter that loads it keeps 6 bits of each DAC value.
+TEST(VgaState, DacBytesAreKeptAsReadAndMaskedOnlyByTheAdapter) {
+  std::vector<uint8_t> f = vga::Serialize(vga::Adapter().state());
+  f[69 + 3 * 5 + 1] = 0x7F; // DAC 5 green
+  auto s = vga_test::NewState();
+  std::string error;
+  ASSERT_TRUE(vga::Parse(f.data(), f.size(), *s, error)) << error;
+  EXPECT_EQ(s->dac[5][1], 0x7F);
+  EXPECT_EQ(vga::Serialize(*s), f);
+  vga::Adapter a;
+  a.Load(*s);
+  EXPECT_EQ(a.state().dac[5][1], 0x3F);
+}
+
+TEST(VgaState, ADirectoryIsRefusedWithTheReason) {
+  auto s = vga_test::NewState();
+  std::string error;
+  EXPECT_FALSE(vga::ReadStateFile("/tmp", *s, error));
+  EXPECT_EQ(error, "/tmp: Is a directory");
+}
+
 TEST(VgaState, BadSizeOrMagicIsRejectedSayingWhich) {
   std::vector<uint8_t> f = vga::Serialize(vga::Adapter().state());
   auto s = vga_test::NewState();
@@ -71,7 +93,7 @@ TEST(VgaState, BadSizeOrMagicIsRejectedSayingWhich) {
   EXPECT_NE(error.find("/nonexistent/dir/x.snap"), std::string::npos);
 }
 
-TEST(VgaState, ParseTakesAnyBytesAndKeepsDacToSixBits) {
+TEST(VgaState, ParseTakesAnyBytes) {
   std::mt19937 rng(7);
   std::vector<uint8_t> f(vga::STATE_FILE_SIZE);
   for (uint8_t &b : f)
@@ -80,13 +102,13 @@ TEST(VgaState, ParseTakesAnyBytesAndKeepsDacToSixBits) {
   auto s = vga_test::NewState();
   std::string error;
   ASSERT_TRUE(vga::Parse(f.data(), f.size(), *s, error));
-  for (auto &e : s->dac)
-    for (uint8_t c : e)
-      ASSERT_LE(c, 63);
   EXPECT_EQ(s->crtc[0], f[23]);
-  // Whatever was loaded, the adapter keeps to its buffers.
+  // Whatever was loaded, the adapter keeps to its buffers and its DAC to 6 bits.
   vga::Adapter a;
   a.Load(*s);
+  for (auto &e : a.state().dac)
+    for (uint8_t c : e)
+      ASSERT_LE(c, 63);
   for (uint32_t addr = 0x9FFF0; addr < 0xC0010; addr += 97) {
     a.Write8(addr, 1);
     a.Read8(addr);

@@ -311,6 +311,9 @@ const State &Adapter::state() const { return *state_; }
 void Adapter::Load(const State &s) {
   Settle();
   *state_ = s;
+  for (auto &entry : state_->dac) // the DAC holds 6 bits
+    for (uint8_t &c : entry)
+      c &= 0x3F;
   palette_stale_ = true;
   DecodeMemory();
   DecodeTiming();

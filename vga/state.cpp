@@ -43,16 +43,14 @@ bool Parse(const uint8_t *data, size_t size, State &out, std::string &error) {
     error = "not a VGA snapshot: does not begin with VGASNAP1";
     return false;
   }
-  // Any byte is a register value a program could have written; only the
-  // DAC keeps 6 bits.
+  // The bytes are kept as they are, so that two files compare byte for
+  // byte; a DAC value above 63 keeps its top bits here and loses them only
+  // when an adapter loads the state (its DAC holds 6 bits).
   size_t at = sizeof MAGIC;
   Fields(out, [&](uint8_t *p, size_t n) {
     memcpy(p, data + at, n);
     at += n;
   });
-  for (auto &entry : out.dac)
-    for (uint8_t &c : entry)
-      c &= 0x3F;
   return true;
 }
 
@@ -64,6 +62,7 @@ bool ReadStateFile(const std::string &path, State &out, std::string &error) {
   }
   // One byte more than a snapshot holds is enough to tell a longer file.
   std::vector<uint8_t> data(STATE_FILE_SIZE + 1);
+  errno = 0;
   size_t n = fread(data.data(), 1, data.size(), f);
   bool failed = ferror(f) != 0;
   if (!failed && n == data.size()) {
@@ -73,7 +72,7 @@ bool ReadStateFile(const std::string &path, State &out, std::string &error) {
   }
   fclose(f);
   if (failed) {
-    error = path + ": read error";
+    error = path + ": " + (errno != 0 ? strerror(errno) : "read error");
     return false;
   }
   if (!Parse(n == STATE_FILE_SIZE ? data.data() : nullptr, n, out, error)) {
