@@ -203,6 +203,7 @@ TEST(FlipdemoSettings, BadSettingStopsBeforeTheProgram) {
       {"VGA_STATE", "/no-such-dir/state.snap", "No such file or directory"},
       {"VGA_STATE", "/proc/state.snap", "cannot write"},
       {"VGA_STATE", d.path().c_str(), "is a directory"},
+      {"VGA_DISPLAY", "none\nx", "unknown value 'none\\nx'"}, // still one line
   };
   for (const Case &c : cases) {
     std::map<std::string, std::string> env{{"VGA_STATE", d / "state.snap"},
@@ -217,6 +218,14 @@ TEST(FlipdemoSettings, BadSettingStopsBeforeTheProgram) {
     EXPECT_FALSE(Exists(d / "state.snap")) << c.name << "=" << c.value;
     EXPECT_FALSE(Exists(d / "shots/flipdemo-001.png")) << c.name << "=" << c.value;
   }
+}
+
+// A snapshot that cannot be written when the program ends is said on
+// standard error, and the run does not end as a success.
+TEST(FlipdemoSettings, SnapshotLostAtTheEndGivesStatus2) {
+  frontend::Result r = frontend::Run(kFlipdemo, {}, {{"VGA_STATE", "/dev/full"}}, "ab");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "flipdemo: VGA_STATE: /dev/full: write failed\n");
 }
 
 TEST(FlipdemoSettings, ScreenshotDirectoryIsCreated) {

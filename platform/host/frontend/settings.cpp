@@ -10,7 +10,23 @@
 namespace host {
 namespace {
 
-std::string Quoted(const std::string &s) { return "'" + s + "'"; }
+// A value as the user gave it, on one line: control characters are escaped.
+std::string Quoted(const std::string &s) {
+  std::string out = "'";
+  for (unsigned char c : s) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20 || c == 0x7F) {
+      static const char digits[] = "0123456789abcdef";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "'";
+}
 
 // Whether a file can be made in `dir`: the only test that also holds on a
 // read-only file system and for a user who may bypass permission bits.

@@ -38,6 +38,7 @@ struct Session {
   std::deque<int> typed; // keys typed in the window, not yet read
   vga::Frame frame;
   int screenshots = 0; // pictures taken for VGA_SCREENSHOTS so far
+  bool lost_output = false; // a picture or the snapshot could not be written
 };
 
 // Built at start-up and never destroyed: the end of the program still needs
@@ -66,7 +67,10 @@ void TakeScreenshot() {
   snprintf(number, sizeof number, "-%03d.png", ++session->screenshots);
   std::string path = session->settings.screenshots + "/" + session->name + number;
   std::string error;
-  if (!SavePicture(path, error)) Warn("VGA_SCREENSHOTS: " + error);
+  if (!SavePicture(path, error)) {
+    Warn("VGA_SCREENSHOTS: " + error);
+    session->lost_output = true;
+  }
 }
 
 // F12: a picture in the current directory, under the first free name.
@@ -134,10 +138,20 @@ void EndSession() {
   const std::string &path = session->settings.state;
   if (!path.empty()) {
     std::string error;
-    if (!vga::WriteStateFile(path, session->adapter->state(), error)) Warn("VGA_STATE: " + error);
+    if (!vga::WriteStateFile(path, session->adapter->state(), error)) {
+      Warn("VGA_STATE: " + error);
+      session->lost_output = true;
+    }
   }
   fflush(stdout);
   session->window.reset();
+  // What the settings asked for was not all written: a run that lost its
+  // pictures or its snapshot does not end as a success. This runs after the
+  // program's own objects are gone, so ending here skips nothing of theirs.
+  if (session->lost_output) {
+    fflush(nullptr);
+    _exit(2);
+  }
 }
 
 __attribute__((constructor(102))) void StartSession() {

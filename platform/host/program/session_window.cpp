@@ -186,6 +186,16 @@ std::unique_ptr<Window> Window::Open(const char *title) {
   // Ctrl-C in the terminal ends the program as usual, not through the window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Only the kind of display the environment names is tried: an X display
+  // with no server behind it must not send SDL on to other drivers.
+  const char *chosen = getenv("SDL_VIDEODRIVER");
+  if (chosen == nullptr || *chosen == '\0') {
+    const char *x11 = getenv("DISPLAY");
+    const char *wayland = getenv("WAYLAND_DISPLAY");
+    bool has_x11 = x11 != nullptr && *x11 != '\0';
+    bool has_wayland = wayland != nullptr && *wayland != '\0';
+    if (has_x11 != has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 ? "x11" : "wayland");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
   // These drivers "succeed" without anything anyone could see.
   const char *driver = SDL_GetCurrentVideoDriver();
