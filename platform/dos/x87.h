@@ -11,9 +11,11 @@
 // Compared with the host's C library over the angles the vector math uses
 // and millions of others (tests/dos_x87_test.cpp): sqrt agrees to the last
 // bit; sin and cos agree once rounded to float, which is how the system
-// holds them, and in the last bit of the double for all but about 0.15% of
-// arguments (the 64-bit FSIN result lies too close to a midpoint between
-// two doubles to round the way a correctly rounded sine does).
+// holds them, for arguments below about 2e6 radians (beyond that the 387
+// reduces by its own 66-bit pi, and about one float in three million comes
+// out one bit off); as doubles they agree in the last bit for all but about
+// 0.15% of arguments (the 64-bit FSIN result lies too close to a midpoint
+// between two doubles to round the way a correctly rounded sine does).
 #ifndef PLATFORM_DOS_X87_H
 #define PLATFORM_DOS_X87_H
 
