@@ -94,12 +94,14 @@ void Show() {
   session->window->Present(session->frame);
 }
 
-// Closing the window switches the machine off: the program ends at once,
-// and nothing more is written (no last screenshot, no snapshot).
+void EndSession();
+
+// Closing the window ends the program at once, wherever it is: what the
+// settings ask for at the end (the last screenshot, the snapshot) is
+// written as at any other end, and the status is 0 unless that failed.
 [[noreturn]] void PowerOff() {
-  fflush(stdout);
-  fflush(stderr);
-  session->window.reset();
+  EndSession();
+  fflush(nullptr);
   _exit(0);
 }
 
