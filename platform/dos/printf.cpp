@@ -57,7 +57,7 @@ struct Sink {
   }
 };
 
-struct Spec {
+struct Conversion {
   bool Left;
   bool Zero;
   int32_t Width;
@@ -70,7 +70,7 @@ void Pad(Sink &S, int32_t Count, char C) {
 }
 
 // Writes Sign (0 for none), then Digits, padded to the width.
-void Field(Sink &S, const Spec &F, char Sign, const char *Digits, int32_t Length) {
+void Field(Sink &S, const Conversion &F, char Sign, const char *Digits, int32_t Length) {
   const int32_t Total = Length + (Sign != 0);
   if (!F.Left && !F.Zero) Pad(S, F.Width - Total, ' ');
   if (Sign != 0) S.Put(Sign);
@@ -80,7 +80,7 @@ void Field(Sink &S, const Spec &F, char Sign, const char *Digits, int32_t Length
   if (F.Left) Pad(S, F.Width - Total, ' ');
 }
 
-void Integer(Sink &S, Spec F, uint32_t Value, bool Negative, uint32_t Base, bool Upper) {
+void Integer(Sink &S, Conversion F, uint32_t Value, bool Negative, uint32_t Base, bool Upper) {
   char Digits[16];
   int32_t Length = 0;
   const char *Symbols = Upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -167,7 +167,7 @@ struct Big {
   }
 };
 
-void Fixed(Sink &S, Spec F, double Value) {
+void Fixed(Sink &S, Conversion F, double Value) {
   uint32_t Word[2];
   memcpy(Word, &Value, sizeof(Word));
   const bool Negative = (Word[1] >> 31) != 0;
@@ -230,7 +230,7 @@ int32_t Format(Sink &S, const char *Text, va_list Arguments) {
       continue;
     }
     ++Text;
-    Spec F = {false, false, 0, -1};
+    Conversion F = {false, false, 0, -1};
     for (;; ++Text) {
       if (*Text == '-')
         F.Left = true;
