@@ -25,52 +25,40 @@ namespace x87 {
 const uint16_t PRECISION_MASK = 0x0300;
 const uint16_t PRECISION_53 = 0x0200;
 
+// FSIN or FCOS of X. With C2 set the argument was out of range: reduce it by
+// 2 pi (FPREM1 until C2 clears) and take the function again.
+#define X87_TRIGONOMETRIC(OP)                                                                 \
+  "fldl %1\n\t" OP "\n\t"                                                                   \
+  "fnstsw %%ax\n\t"                                                                          \
+  "testw $0x0400, %%ax\n\t"                                                                  \
+  "jz 2f\n\t"                                                                                \
+  "fldpi\n\t"                                                                                \
+  "fadd %%st(0), %%st(0)\n\t"                                                                \
+  "fxch %%st(1)\n"                                                                            \
+  "1:\n\t"                                                                                   \
+  "fprem1\n\t"                                                                               \
+  "fnstsw %%ax\n\t"                                                                          \
+  "testw $0x0400, %%ax\n\t"                                                                  \
+  "jnz 1b\n\t"                                                                               \
+  "fstp %%st(1)\n\t" OP "\n"                                                                \
+  "2:\n\t"                                                                                   \
+  "fstpl %0"
+
 inline double Trigonometric(double X, bool Cosine) {
   double Result;
   if (Cosine)
-    __asm__ volatile("fldl %1\n\t"
-                     "fcos\n\t"
-                     "fnstsw %%ax\n\t"
-                     "testw $0x0400, %%ax\n\t"
-                     "jz 2f\n\t"
-                     "fldpi\n\t"
-                     "fadd %%st(0), %%st(0)\n\t"
-                     "fxch %%st(1)\n"
-                     "1:\n\t"
-                     "fprem1\n\t"
-                     "fnstsw %%ax\n\t"
-                     "testw $0x0400, %%ax\n\t"
-                     "jnz 1b\n\t"
-                     "fstp %%st(1)\n\t"
-                     "fcos\n"
-                     "2:\n\t"
-                     "fstpl %0"
+    __asm__ volatile(X87_TRIGONOMETRIC("fcos")
                      : "=m"(Result)
                      : "m"(X)
                      : "ax", "cc", "st", "st(1)");
   else
-    __asm__ volatile("fldl %1\n\t"
-                     "fsin\n\t"
-                     "fnstsw %%ax\n\t"
-                     "testw $0x0400, %%ax\n\t"
-                     "jz 2f\n\t"
-                     "fldpi\n\t"
-                     "fadd %%st(0), %%st(0)\n\t"
-                     "fxch %%st(1)\n"
-                     "1:\n\t"
-                     "fprem1\n\t"
-                     "fnstsw %%ax\n\t"
-                     "testw $0x0400, %%ax\n\t"
-                     "jnz 1b\n\t"
-                     "fstp %%st(1)\n\t"
-                     "fsin\n"
-                     "2:\n\t"
-                     "fstpl %0"
+    __asm__ volatile(X87_TRIGONOMETRIC("fsin")
                      : "=m"(Result)
                      : "m"(X)
                      : "ax", "cc", "st", "st(1)");
   return Result;
 }
+#undef X87_TRIGONOMETRIC
 
 inline double Sqrt(double X) {
   uint16_t Saved, Control;

@@ -1,6 +1,24 @@
 // Block copy from the second page to the first.
 #include "mode/mode.h"
 
+namespace {
+
+// Cuts a run of Count cells that starts at From in the source and at To in
+// the destination to the part that lies within 0 to Limit - 1 on both sides;
+// the two starts move together, so the cells stay paired.
+void Clip(int32_t &From, int32_t &To, int32_t &Count, int32_t Limit) {
+  int32_t Cut = 0;
+  if (-From > Cut) Cut = -From;
+  if (-To > Cut) Cut = -To;
+  From += Cut;
+  To += Cut;
+  Count -= Cut;
+  if (Limit - From < Count) Count = Limit - From;
+  if (Limit - To < Count) Count = Limit - To;
+}
+
+} // namespace
+
 // The copy works in plane bytes, four pixels across: the source row starts
 // at byte dl >> 2, the destination row at byte dx >> 2, and each row moves
 // (dr - dl) >> 2 bytes, so a block from dl = 2 to dr = 9 moves the byte of
@@ -22,23 +40,8 @@ void GRAPHICSMODE::Blitter(int16_t dx, int16_t dy, int16_t dl, int16_t dt, int16
   int32_t ToRow = dy;
   const int32_t RowBytes = Width >> 2;
 
-  int32_t Cut = 0;
-  if (-FromByte > Cut) Cut = -FromByte;
-  if (-ToByte > Cut) Cut = -ToByte;
-  FromByte += Cut;
-  ToByte += Cut;
-  uWidth -= Cut;
-  if (RowBytes - FromByte < uWidth) uWidth = RowBytes - FromByte;
-  if (RowBytes - ToByte < uWidth) uWidth = RowBytes - ToByte;
-
-  Cut = 0;
-  if (-FromRow > Cut) Cut = -FromRow;
-  if (-ToRow > Cut) Cut = -ToRow;
-  FromRow += Cut;
-  ToRow += Cut;
-  uLength -= Cut;
-  if (Length - FromRow < uLength) uLength = Length - FromRow;
-  if (Length - ToRow < uLength) uLength = Length - ToRow;
+  Clip(FromByte, ToByte, uWidth, RowBytes);
+  Clip(FromRow, ToRow, uLength, Length);
 
   MAPMASK(15);
   if (uWidth <= 0 || uLength <= 0) return;
