@@ -121,3 +121,67 @@ TEST(PerfFastPath, NowCountsFastStoresBeforeTheNextSlowAccess) {
 }
 
 } // namespace
+
+namespace {
+
+// Status polls, byte and word, at both status ports (the CRTC moved to 3B4
+// by Miscellaneous Output bit 0), mixed with stores and attribute writes:
+// the same values, the same flip-flop, the same unknown-port count.
+TEST(PerfFastPath, StatusPollsMatchTheFullPath) {
+  std::vector<uint32_t> seen[2];
+  int run = 0;
+  auto program = [&](vga::Adapter &a) {
+    std::vector<uint32_t> &values = seen[run++];
+    Unchained(a);
+    for (int frame = 0; frame < 3; ++frame) {
+      while (!(a.In8(0x3DA) & 0x08))
+        a.Write8(0xA0000 + (a.Now() & 0xFFFF), 7);
+      while (a.In16(0x3DA) & 0x08) {
+      }
+      a.Out8(0x3C0, 0x11); // index; the next status read sends the flip-flop back
+      values.push_back(a.In16(0x3DA));
+      values.push_back(a.AttrExpectsData());
+      values.push_back(static_cast<uint32_t>(a.UnknownAccesses()));
+    }
+    a.Out8(0x3C2, static_cast<uint8_t>(a.state().misc & ~1));
+    for (int i = 0; i < 20000; ++i)
+      values.push_back(a.In8(i & 1 ? 0x3BA : 0x3DA));
+  };
+  Twice(program);
+  EXPECT_EQ(seen[0], seen[1]);
+}
+
+// A restored adapter goes on as the one it was restored from would: the
+// same bus program on both ends in the same state, at the same time.
+TEST(PerfFastPath, RestoredAdapterGoesOnAsTheSavedOne) {
+  auto program = [](vga::Adapter &a) {
+    for (uint32_t i = 0; i < 50000; ++i) {
+      a.Out16(0x3C4, static_cast<uint16_t>(((i % 16) << 8) | 2));
+      a.Write8(0xA0000 + (i * 13 & 0xFFFF), static_cast<uint8_t>(i));
+      if (i % 700 == 0) a.Read8(0xA0000 + i);
+      if (i % 900 == 0) a.In8(0x3DA);
+    }
+    a.Out16(0x3D4, 0x800C);
+    a.Advance(a.FrameDots());
+  };
+  ::Run saved(false), restored(false);
+  Unchained(saved.a);
+  saved.a.In8(0x3DA);
+  saved.a.Out8(0x3C0, 0x25); // attribute flip-flop on data, an index latch set
+  saved.a.Out8(0x3C7, 0x10);
+  saved.a.Out8(0x3C6, 0x3F);
+  for (uint32_t i = 0; i < 1234; ++i) // fast-path dots not yet on the clock
+    saved.a.Write8(0xA0000 + i, 1);
+  restored.a.Restore(saved.a);
+  EXPECT_EQ(restored.a.Now(), saved.a.Now());
+  EXPECT_EQ(restored.a.Frames(), saved.a.Frames());
+  EXPECT_EQ(restored.a.DacMask(), 0x3F);
+  EXPECT_TRUE(restored.a.AttrExpectsData());
+  EXPECT_EQ(restored.a.In8(0x3C9), saved.a.In8(0x3C9));
+  saved.retraces.clear();
+  program(saved.a);
+  program(restored.a);
+  Same(restored, saved);
+}
+
+} // namespace

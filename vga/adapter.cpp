@@ -65,7 +65,7 @@ void Adapter::Out16Slow(uint16_t port, uint16_t value) {
   Refill();
 }
 
-uint8_t Adapter::In8(uint16_t port) {
+uint8_t Adapter::In8Slow(uint16_t port) {
   Settle();
   Tick(PORT_DOTS);
   uint8_t v = PortRead(port);
@@ -74,7 +74,7 @@ uint8_t Adapter::In8(uint16_t port) {
   return v;
 }
 
-uint16_t Adapter::In16(uint16_t port) {
+uint16_t Adapter::In16Slow(uint16_t port) {
   Settle();
   Tick(PORT_DOTS);
   uint8_t low = PortRead(port);
@@ -284,9 +284,11 @@ uint8_t Adapter::DacRead() {
 // Input Status #1: bit 3 vertical retrace, bit 0 display enable inactive
 // (horizontal or vertical blanking interval). Reading it also resets the
 // attribute flip-flop.
-uint8_t Adapter::StatusRead() {
+uint8_t Adapter::StatusRead() { return StatusAt(now_); }
+
+uint8_t Adapter::StatusAt(uint64_t dot) {
   attr_data_next_ = false;
-  uint64_t pos = (now_ - frame_origin_) % frame_dots_;
+  uint64_t pos = (dot - frame_origin_) % frame_dots_;
   uint32_t line = static_cast<uint32_t>(pos / line_dots_);
   uint32_t chr = static_cast<uint32_t>(pos % line_dots_) / char_dots_;
   uint8_t v = 0;
@@ -317,6 +319,52 @@ void Adapter::Load(const State &s) {
   palette_stale_ = true;
   DecodeMemory();
   DecodeTiming();
+  Refill();
+}
+
+void Adapter::Restore(const Adapter &saved) {
+  if (&saved == this) return;
+  *state_ = *saved.state_;
+  seq_index_ = saved.seq_index_;
+  gc_index_ = saved.gc_index_;
+  crtc_index_ = saved.crtc_index_;
+  attr_index_ = saved.attr_index_;
+  attr_data_next_ = saved.attr_data_next_;
+  dac_write_ = saved.dac_write_;
+  dac_read_ = saved.dac_read_;
+  dac_step_ = saved.dac_step_;
+  dac_mask_ = saved.dac_mask_;
+  dac_reading_ = saved.dac_reading_;
+  memcpy(latch_, saved.latch_, sizeof latch_);
+  unknown_ = saved.unknown_;
+  bios_depth_ = saved.bios_depth_;
+
+  clock_ = saved.clock_;
+  char_dots_ = saved.char_dots_;
+  line_dots_ = saved.line_dots_;
+  display_chars_ = saved.display_chars_;
+  frame_lines_ = saved.frame_lines_;
+  display_lines_ = saved.display_lines_;
+  retrace_line_ = saved.retrace_line_;
+  retrace_lines_ = saved.retrace_lines_;
+  status_port_ = saved.status_port_;
+  frame_dots_ = saved.frame_dots_;
+  now_ = saved.now_ + (saved.clock_ == Clock::Virtual ? saved.FastDots() : 0);
+  frame_origin_ = saved.frame_origin_;
+  retrace_at_ = saved.retrace_at_;
+  next_event_ = saved.next_event_;
+  frames_ = saved.frames_;
+  in_listener_ = false;
+  wall_origin_ns_ = saved.wall_origin_ns_;
+  wall_origin_dots_ = saved.wall_origin_dots_;
+  latched_start_ = saved.latched_start_;
+
+  // The memory decode and the fast stores point into this adapter's state.
+  DecodeMemory();
+  palette_stale_ = true;
+  fast_given_ = 0;
+  for (int64_t &part : fast_left_)
+    part = 0;
   Refill();
 }
 

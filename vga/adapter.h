@@ -65,12 +65,13 @@ public:
   Adapter(const Adapter &) = delete; // the fast path points into the object
   Adapter &operator=(const Adapter &) = delete;
 
-  // The I/O bus. A Map Mask write (a word to 3C4 with index 2) takes the
-  // fast path below; everything else goes through the register blocks.
+  // The I/O bus. A Map Mask write (a word to 3C4 with index 2) and a read
+  // of Input Status #1 on the virtual clock take the fast path below;
+  // everything else goes through the register blocks.
   void Out8(uint16_t port, uint8_t value);
   inline void Out16(uint16_t port, uint16_t value);
-  uint8_t In8(uint16_t port);
-  uint16_t In16(uint16_t port);
+  inline uint8_t In8(uint16_t port);
+  inline uint16_t In16(uint16_t port);
 
   // The CPU's memory cycles at a physical address; only the window that the
   // Graphics Controller's memory map selects is decoded (reads elsewhere
@@ -104,6 +105,11 @@ public:
   // keeps until the next retrace) are not part of it and stay.
   const State &state() const;
   void Load(const State &s);
+  // Becomes what `saved` is in everything a program could tell: the state,
+  // the index latches and the rest of the bus side, the clock and the frame
+  // count. The trace and the frame listener stay this adapter's own. For a
+  // test that starts many runs from one prepared adapter.
+  void Restore(const Adapter &saved);
 
   // The video BIOS brackets its work with these: the call is recorded as
   // one Bios event, and the accesses it makes are marked from_bios.
@@ -169,6 +175,15 @@ private:
 
   __attribute__((cold)) void WriteSlow(uint32_t address, uint8_t value);
   __attribute__((cold)) void Out16Slow(uint16_t port, uint16_t value);
+  uint8_t In8Slow(uint16_t port);
+  uint16_t In16Slow(uint16_t port);
+  // A read of Input Status #1 that takes no refill: the one fast part of the
+  // allowance that it spends from holds more than its cycle, so the read
+  // ends before the clock's next event, where the full path would end too.
+  bool FastStatus() {
+    return fast_left_[STATUS_PART] > PORT_DOTS && !trace.on && clock_ == Clock::Virtual;
+  }
+  static constexpr int STATUS_PART = 2;
   void Settle(); // adds the fast path's dots to the clock
   void Refill(); // the dots the fast path may spend from now
   int64_t FastDots() const {
@@ -193,6 +208,7 @@ private:
   void DacWrite(uint8_t value);
   uint8_t DacRead();
   uint8_t StatusRead();
+  uint8_t StatusAt(uint64_t dot);
   void MiscWrite(uint8_t value);
 
   // Cached decode of the registers.
@@ -233,6 +249,7 @@ private:
   Clock clock_ = Clock::Virtual;
   uint32_t char_dots_ = 8, line_dots_ = 800, display_chars_ = 80;
   uint32_t frame_lines_ = 449, display_lines_ = 400, retrace_line_ = 412, retrace_lines_ = 2;
+  uint16_t status_port_ = 0x3DA; // Input Status #1: 3DA or 3BA, as the CRTC
   uint64_t frame_dots_ = 449 * 800;
   uint64_t now_ = 0;
   uint64_t frame_origin_ = 0; // dot at which the current frame's line 0 began
@@ -302,6 +319,25 @@ inline void Adapter::Out16(uint16_t port, uint16_t value) {
     return;
   }
   Out16Slow(port, value);
+}
+
+// Input Status #1 polled for the retrace: its byte, and for a word read the
+// undecoded port above it (0xFF, counted as unknown).
+inline uint8_t Adapter::In8(uint16_t port) {
+  if (__builtin_expect(port == status_port_ && FastStatus(), 1)) {
+    fast_left_[STATUS_PART] -= PORT_DOTS;
+    return StatusAt(now_ + FastDots());
+  }
+  return In8Slow(port);
+}
+
+inline uint16_t Adapter::In16(uint16_t port) {
+  if (__builtin_expect(port == status_port_ && FastStatus(), 1)) {
+    fast_left_[STATUS_PART] -= PORT_DOTS;
+    ++unknown_;
+    return static_cast<uint16_t>(0xFF00 | StatusAt(now_ + FastDots()));
+  }
+  return In16Slow(port);
 }
 
 } // namespace vga

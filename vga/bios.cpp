@@ -15,7 +15,8 @@ void Indexed(Adapter &a, uint16_t port, uint8_t index, uint8_t value) {
 }
 
 // Zeroes all four planes: a planar, all-planes, write-mode-0 window at
-// A0000-AFFFF, 64 KiB of stores. The mode's own registers follow.
+// A0000-AFFFF, 64 KiB of stores, as two rep stosb of 32 KiB (the same byte
+// cycles, which the adapter may do at once). The mode's own registers follow.
 void ClearPlanes(Adapter &a) {
   Indexed(a, SEQ, 2, 0x0F);
   Indexed(a, SEQ, 4, 0x06);
@@ -24,8 +25,8 @@ void ClearPlanes(Adapter &a) {
   Indexed(a, GC, 5, 0x00);
   Indexed(a, GC, 6, 0x05);
   Indexed(a, GC, 8, 0xFF);
-  for (uint32_t o = 0; o < 0x10000; ++o)
-    a.Write8(0xA0000 + o, 0);
+  a.Fill(0xA000, 0x0000, 0, 0x8000);
+  a.Fill(0xA000, 0x8000, 0, 0x8000);
 }
 
 void LoadRegisters(Adapter &a, const ModeTable &t) {

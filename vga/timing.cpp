@@ -42,6 +42,7 @@ void Adapter::DecodeTiming() {
   display_chars_ = reg::DisplayChars(s);
   frame_lines_ = reg::VerticalTotal(s) + 2;
   display_lines_ = reg::DisplayEnd(s) + 1;
+  status_port_ = reg::ColourPorts(s) ? 0x3DA : 0x3BA;
 
   // Odd CRTC values still give one retrace a frame, so a program polling
   // Input Status #1 always sees both states.

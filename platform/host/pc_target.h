@@ -1,7 +1,8 @@
 // Host implementation of the platform interface: every port and memory
 // access goes to the software VGA adapter that the host layer has bound.
-// The adapter's Write8 and Out16 are inline: a store or a Map Mask write
-// that needs no register logic costs no call (see vga/adapter.h).
+// The adapter's Write8, Out16, In8 and In16 are inline: a store, a Map Mask
+// write or a status poll that needs no register logic costs no call (see
+// vga/adapter.h).
 #ifndef PLATFORM_HOST_PC_TARGET_H
 #define PLATFORM_HOST_PC_TARGET_H
 
@@ -38,8 +39,8 @@ namespace pc {
 
 inline void Out8(uint16_t Port, uint8_t Value) { host::PortOut8(Port, Value); }
 inline void Out16(uint16_t Port, uint16_t Value) { host::Bus().Out16(Port, Value); }
-inline uint8_t In8(uint16_t Port) { return host::PortIn8(Port); }
-inline uint16_t In16(uint16_t Port) { return host::PortIn16(Port); }
+inline uint8_t In8(uint16_t Port) { return host::Bus().In8(Port); }
+inline uint16_t In16(uint16_t Port) { return host::Bus().In16(Port); }
 
 inline uint8_t Peek8(uint16_t Segment, uint16_t Offset) {
   return host::MemoryRead8(host::Linear(Segment, Offset));
