@@ -35,8 +35,13 @@ const uint32_t LINE_STEPS = 1u << 18;
 
 // The adapter as the mode set leaves it, and the object that set it. That
 // object's row tables stay allocated for the whole run, as they always do.
+// Every run starts from Start: a fresh adapter that has loaded Ready.
 vga::State *Ready;
 GRAPHICSMODE *First;
+vga::Adapter *Start;
+// The two runs' adapters, kept from input to input (a new adapter costs a
+// quarter of a megabyte of fresh memory) and restored from Start.
+vga::Adapter *Adapters[2];
 
 struct Run {
   Run(vga::Adapter &adapter, bool checked) : adapter(adapter), checked(checked) {
@@ -268,16 +273,21 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   First = new GRAPHICSMODE(_320by400in256);
   Ready = new vga::State(setup.state());
   host::Bind(nullptr);
+  Start = new vga::Adapter;
+  Start->Load(*Ready);
+  Adapters[0] = new vga::Adapter;
+  Adapters[1] = new vga::Adapter;
   return 0;
 }
 
 namespace {
 
-// One run of the program on a fresh adapter in the mode.
-std::unique_ptr<vga::Adapter> Execute(const uint8_t *data, size_t size, bool checked) {
-  auto adapter = std::make_unique<vga::Adapter>();
-  adapter->Load(*Ready);
-  host::Bind(adapter.get());
+// One run of the program on an adapter as fresh, in the mode.
+vga::Adapter *Execute(const uint8_t *data, size_t size, bool checked) {
+  vga::Adapter *adapter = Adapters[checked ? 0 : 1];
+  adapter->Restore(*Start);
+  adapter->trace.Clear();
+  host::Bind(adapter);
   First->Page = 1;
   First->Offset = 0x8000;
   Run r(*adapter, checked);
@@ -329,8 +339,8 @@ std::unique_ptr<vga::Adapter> Execute(const uint8_t *data, size_t size, bool che
 // fast paths (plain stores, Map Mask writes, block fills and moves). Both
 // must end in the same state at the same time.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::unique_ptr<vga::Adapter> traced = Execute(data, size, true);
-  std::unique_ptr<vga::Adapter> fast = Execute(data, size, false);
+  vga::Adapter *traced = Execute(data, size, true);
+  vga::Adapter *fast = Execute(data, size, false);
   FUZZ_CHECK(memcmp(&traced->state(), &fast->state(), sizeof(vga::State)) == 0);
   FUZZ_CHECK(traced->Now() == fast->Now() && traced->Frames() == fast->Frames());
   FUZZ_CHECK(traced->LatchedStart() == fast->LatchedStart());

@@ -97,15 +97,26 @@ TEST(PerfFastPath, BlockFillsAndMovesMatchTheByteCycles) {
   });
 }
 
-TEST(PerfFastPath, BlockEndingAtARetraceGoesByteByByte) {
-  // A fill that would run past the next retrace: the retrace must come at
-  // the byte that reaches it.
+TEST(PerfFastPath, BlocksReachingARetraceAreSplitAtIt) {
+  // Fills and moves, either direction, that run past the next retrace: the
+  // retrace must come at the byte that reaches it, and what a listener
+  // changes there (here the Map Mask, in the middle of a block) holds for
+  // the rest of the block.
   Twice([](vga::Adapter &a) {
     Unchained(a);
     while (!(a.In8(0x3DA) & 0x08)) {
     }
     for (int i = 0; i < 3; ++i)
       a.Fill(0xA000, 0, static_cast<uint8_t>(i), 60000);
+    a.Out16(0x3CE, 0x4105); // write mode 1: latch copies
+    a.Move(0xA000, 0x0000, 0x1000, 60000, false);
+    a.Move(0xA000, 0x1000, 0x0000, 60000, true);
+    int frames = 0;
+    a.OnFrame([&a, &frames] { a.Out16(0x3C4, ++frames % 2 ? 0x0502 : 0x0F02); });
+    a.Move(0xA000, 0x0000, 0x2000, 50000, false);
+    a.Out16(0x3CE, 0x4005);
+    a.Fill(0xA000, 0x100, 9, 60000);
+    a.OnFrame(nullptr);
   });
 }
 

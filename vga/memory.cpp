@@ -10,6 +10,8 @@
 // The Map Mask gates every write, Chain-4 included.
 #include <string.h>
 
+#include <algorithm>
+
 #include "adapter.h"
 #include "registers.h"
 
@@ -234,25 +236,40 @@ bool Flat(uint32_t first, uint32_t count, uint32_t size) {
 // stores into whole planes (planar addressing, the fast path's four planes or
 // one plane), or, for a move, latch copies (write mode 1, planar addressing
 // for both the reads and the writes). It must lie in the window without
-// wrapping, the trace must be off and the block must end before the clock's
-// next event; otherwise it is done a cycle at a time.
+// wrapping and the trace must be off; otherwise it is done a cycle at a time.
+// On the virtual clock the part that ends before the clock's next event goes
+// at once, the cycle that reaches the event goes the full way (the retrace
+// comes at that byte, as it would), and the rest is decided again.
 void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
-  Settle();
-  if (store_stale_) DecodeMemory();
   uint32_t linear = static_cast<uint32_t>(segment) << 4;
-  uint32_t first = linear + offset - FAST_SEGMENT_BASE;
-  uint64_t dots = static_cast<uint64_t>(count) * MEMORY_DOTS;
-  bool planes = fast_kind_ == FastStore::Plane || fast_kind_ == FastStore::FourPlanes;
-  if (planes && !trace.on && offset + count <= 0x10000u && first < 0x10000 &&
-      first + count <= 0x10000 && (clock_ == Clock::Wall || now_ + dots < next_event_)) {
+  while (count > 0) {
+    Settle();
+    if (store_stale_) DecodeMemory();
+    uint32_t first = linear + offset - FAST_SEGMENT_BASE;
+    bool planes = fast_kind_ == FastStore::Plane || fast_kind_ == FastStore::FourPlanes;
+    if (!planes || trace.on || offset + count > 0x10000u || first >= 0x10000 ||
+        first + count > 0x10000)
+      break;
+    uint32_t n = count;
+    if (clock_ == Clock::Virtual)
+      n = static_cast<uint32_t>(std::min<uint64_t>(
+          n, next_event_ > now_ ? (next_event_ - now_ - 1) / MEMORY_DOTS : 0));
+    if (n == 0) { // this byte reaches the event
+      Refill();
+      Write8(linear + offset, value);
+      ++offset;
+      --count;
+      continue;
+    }
     if (fast_kind_ == FastStore::FourPlanes)
       for (int p = 0; p < 4; ++p)
-        memset(state_->planes[p] + first, value, count);
+        memset(state_->planes[p] + first, value, n);
     else
-      memset(fast_target_ + first, value, count);
-    if (clock_ == Clock::Virtual) now_ += dots;
+      memset(fast_target_ + first, value, n);
+    if (clock_ == Clock::Virtual) now_ += static_cast<uint64_t>(n) * MEMORY_DOTS;
     Refill();
-    return;
+    offset = static_cast<uint16_t>(offset + n);
+    count = static_cast<uint16_t>(count - n);
   }
   Refill();
   for (uint16_t i = 0; i < count; ++i)
@@ -260,37 +277,64 @@ void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t co
 }
 
 void Adapter::Move(uint16_t segment, uint16_t to, uint16_t from, uint16_t count, bool down) {
-  Settle();
-  if (store_stale_) DecodeMemory();
   const State &s = *state_;
   uint32_t linear = static_cast<uint32_t>(segment) << 4;
-  uint32_t source = linear + from - window_base_, target = linear + to - window_base_;
-  uint64_t dots = 2 * static_cast<uint64_t>(count) * MEMORY_DOTS;
-  // Overlapping blocks: only the direction that reads each byte before it is
-  // overwritten gives what a block copy gives.
-  bool safe = from + count <= to || to + count <= from || down == (from < to);
-  if (count > 0 && !trace.on && store_ == Store::Full && reg::WriteMode(s) == 1 &&
-      write_addressing_ == Addressing::Planar && !reg::Chain4(s) && !reg::HostOddEven(s) && safe &&
-      from + count <= 0x10000u && to + count <= 0x10000u && Flat(source, count, window_size_) &&
-      Flat(target, count, window_size_) && (clock_ == Clock::Wall || now_ + dots < next_event_)) {
+  // The remaining block is [from, from + count) to [to, to + count): going
+  // up, its front is done first; going down, its back.
+  auto single = [&] {
+    uint16_t i = down ? static_cast<uint16_t>(count - 1) : 0;
+    uint8_t v = Read8(linear + static_cast<uint16_t>(from + i));
+    Write8(linear + static_cast<uint16_t>(to + i), v);
+    if (!down) {
+      ++from;
+      ++to;
+    }
+    --count;
+  };
+  while (count > 0) {
+    Settle();
+    if (store_stale_) DecodeMemory();
+    uint32_t source = linear + from - window_base_, target = linear + to - window_base_;
+    // Overlapping blocks: only the direction that reads each byte before it
+    // is overwritten gives what a block copy gives.
+    bool safe = from + count <= to || to + count <= from || down == (from < to);
+    if (trace.on || store_ != Store::Full || reg::WriteMode(s) != 1 ||
+        write_addressing_ != Addressing::Planar || reg::Chain4(s) || reg::HostOddEven(s) ||
+        !safe || from + count > 0x10000u || to + count > 0x10000u ||
+        !Flat(source, count, window_size_) || !Flat(target, count, window_size_))
+      break;
+    uint32_t n = count;
+    if (clock_ == Clock::Virtual)
+      n = static_cast<uint32_t>(std::min<uint64_t>(
+          n, next_event_ > now_ ? (next_event_ - now_ - 1) / (2 * MEMORY_DOTS) : 0));
+    if (n == 0) { // this pair of cycles reaches the event
+      Refill();
+      single();
+      continue;
+    }
     source &= 0xFFFF;
     target &= 0xFFFF;
+    if (down) {
+      source += count - n;
+      target += count - n;
+    }
     // The latches keep the last byte read, as it was before its own write.
-    uint32_t last = down ? source : source + count - 1;
+    uint32_t last = down ? source : source + n - 1;
     for (int p = 0; p < 4; ++p)
       latch_[p] = s.planes[p][last];
     for (int p = 0; p < 4; ++p)
-      if (map_mask_ & (1u << p)) memmove(state_->planes[p] + target, s.planes[p] + source, count);
-    if (clock_ == Clock::Virtual) now_ += dots;
+      if (map_mask_ & (1u << p)) memmove(state_->planes[p] + target, s.planes[p] + source, n);
+    if (clock_ == Clock::Virtual) now_ += 2 * static_cast<uint64_t>(n) * MEMORY_DOTS;
     Refill();
-    return;
+    if (!down) {
+      from = static_cast<uint16_t>(from + n);
+      to = static_cast<uint16_t>(to + n);
+    }
+    count = static_cast<uint16_t>(count - n);
   }
   Refill();
-  for (uint16_t n = 0; n < count; ++n) {
-    uint16_t i = down ? static_cast<uint16_t>(count - 1 - n) : n;
-    uint8_t v = Read8(linear + static_cast<uint16_t>(from + i));
-    Write8(linear + static_cast<uint16_t>(to + i), v);
-  }
+  while (count > 0)
+    single();
 }
 
 } // namespace vga
