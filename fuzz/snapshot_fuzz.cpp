@@ -10,11 +10,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "input.h"
+#include "seen.h"
 #include "statediff.h"
 #include "vga/adapter.h"
 #include "vga/state.h"
@@ -29,30 +31,109 @@ const size_t SHORT_INPUT = 4096;
 
 std::string Path; // one file per process, rewritten for each input
 
+// Kept from input to input: each is a quarter of a megabyte.
+vga::State *Parsed, *FromFile, *Neighbour;
+std::vector<uint8_t> *Made; // the snapshot made of a short input
+
 bool StartsWith(const std::string &s, const std::string &prefix) {
   return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The number after the first ": " of a line ("plane 2 page 0 row 7 byte 3:
+// 1 byte differs ..."), or -1.
+int CountAfterColon(const std::string &line) {
+  size_t at = line.find(": ");
+  int n = -1;
+  if (at == std::string::npos || sscanf(line.c_str() + at + 2, "%d", &n) != 1) return -1;
+  return n;
+}
+
+// What vgastate diff says between s and a neighbour of it, a state that
+// differs from s where this function changes it: no register (so every
+// register s has set is named, whatever its value), no DAC entry, and up to
+// eight plane bytes, placed by s's own bytes. Each difference is reported,
+// and only those: a line per register, DAC lines that cover the entries that
+// differ, plane lines whose counts add up to the plane bytes changed.
+void DiffWithNeighbour(const vga::State &s) {
+  *Neighbour = s;
+  vga::State &n = *Neighbour;
+  n.misc = 0;
+  memset(n.seq, 0, sizeof n.seq);
+  memset(n.gc, 0, sizeof n.gc);
+  memset(n.crtc, 0, sizeof n.crtc);
+  memset(n.attr, 0, sizeof n.attr);
+  memset(n.dac, 0, sizeof n.dac);
+  uint8_t *planes = &n.planes[0][0];
+  int changed = 0;
+  for (int i = 0; i < 8; ++i) {
+    uint32_t at = (static_cast<uint32_t>(s.crtc[i]) << 10 | s.attr[i] << 2 | s.dac[i][0]) %
+                  sizeof n.planes;
+    if (planes[at] == (&s.planes[0][0])[at]) {
+      planes[at] = static_cast<uint8_t>(~planes[at]);
+      ++changed;
+    }
+  }
+  int registers = s.misc != 0, dac = 0;
+  for (size_t i = 0; i < sizeof s.seq; ++i)
+    registers += s.seq[i] != 0;
+  for (size_t i = 0; i < sizeof s.gc; ++i)
+    registers += s.gc[i] != 0;
+  for (size_t i = 0; i < sizeof s.crtc; ++i)
+    registers += s.crtc[i] != 0;
+  for (size_t i = 0; i < sizeof s.attr; ++i)
+    registers += s.attr[i] != 0;
+  for (const auto &entry : s.dac)
+    dac += (entry[0] | entry[1] | entry[2]) != 0;
+
+  int register_lines = 0, dac_entries = 0, plane_bytes = 0;
+  for (const std::string &line : vgastate::Diff(s, n)) {
+    if (StartsWith(line, "plane ")) {
+      int count = CountAfterColon(line);
+      FUZZ_CHECK(count > 0);
+      plane_bytes += count;
+    } else if (StartsWith(line, "DAC ")) {
+      int first = -1, last = -1;
+      int got = sscanf(line.c_str(), "DAC %d-%d", &first, &last);
+      FUZZ_CHECK(got >= 1 && first >= 0 && first < 256);
+      if (got == 1) last = first;
+      FUZZ_CHECK(last >= first && last < 256);
+      dac_entries += last - first + 1;
+    } else {
+      ++register_lines;
+    }
+  }
+  FUZZ_CHECK(register_lines == registers);
+  FUZZ_CHECK(dac_entries == dac);
+  FUZZ_CHECK(plane_bytes == changed);
+  FUZZ_CHECK(vgastate::Diff(s, s).empty());
 }
 
 // A snapshot read back: what vgastate png and vgastate diff do with it.
 void Examine(const vga::State &s, const uint8_t *file) {
   // The file's bytes come back as they were.
-  std::vector<uint8_t> expected(file, file + vga::STATE_FILE_SIZE);
-  FUZZ_CHECK(vga::Serialize(s) == expected);
+  static std::vector<uint8_t> written;
+  vga::Serialize(s, written);
+  FUZZ_CHECK(written.size() == vga::STATE_FILE_SIZE &&
+             memcmp(written.data(), file, vga::STATE_FILE_SIZE) == 0);
 
-  uint16_t start = static_cast<uint16_t>((s.crtc[0x0C] << 8) | s.crtc[0x0D]);
-  static vga::Frame frame; // up to 4 MiB: one buffer for the whole run
-  vga::Render(s, start, frame);
-  FUZZ_CHECK(frame.width >= 1 && frame.width <= 1024 && frame.height >= 1 && frame.height <= 1024);
-  FUZZ_CHECK(frame.rgb.size() == static_cast<size_t>(frame.width) * frame.height);
+  // The picture, once for each register set (see seen.h).
+  static fuzz::Seen drawn;
+  if (!drawn.Before(&s.misc, REGISTER_BYTES)) {
+    uint16_t start = static_cast<uint16_t>((s.crtc[0x0C] << 8) | s.crtc[0x0D]);
+    static vga::Frame frame; // up to 4 MiB: one buffer for the whole run
+    vga::Render(s, start, frame);
+    FUZZ_CHECK(frame.width >= 1 && frame.width <= 1024 && frame.height >= 1 &&
+               frame.height <= 1024);
+    FUZZ_CHECK(frame.rgb.size() == static_cast<size_t>(frame.width) * frame.height);
+  }
 
-  static const vga::State zero;
-  FUZZ_CHECK(vgastate::Diff(zero, s).empty() == (memcmp(&zero, &s, sizeof s) == 0));
+  DiffWithNeighbour(s);
 }
 
 void Read(const uint8_t *data, size_t size) {
-  auto s = std::make_unique<vga::State>();
+  vga::State &s = *Parsed;
   std::string error;
-  bool ok = vga::Parse(data, size, *s, error);
+  bool ok = vga::Parse(data, size, s, error);
   bool snapshot = size == vga::STATE_FILE_SIZE && memcmp(data, MAGIC, MAGIC_BYTES) == 0;
   FUZZ_CHECK(ok == snapshot);
   FUZZ_CHECK(ok || StartsWith(error, "not a VGA snapshot: "));
@@ -62,30 +143,38 @@ void Read(const uint8_t *data, size_t size) {
   FUZZ_CHECK(f != nullptr);
   FUZZ_CHECK(fwrite(data, 1, size, f) == size);
   FUZZ_CHECK(fclose(f) == 0);
-  auto r = std::make_unique<vga::State>();
+  vga::State &r = *FromFile;
   std::string file_error;
-  bool read = vga::ReadStateFile(Path, *r, file_error);
+  bool read = vga::ReadStateFile(Path, r, file_error);
   FUZZ_CHECK(read == ok);
   if (!read) {
     FUZZ_CHECK(file_error == Path + ": " + error);
     return;
   }
-  FUZZ_CHECK(memcmp(s.get(), r.get(), sizeof *s) == 0);
-  Examine(*s, data);
+  FUZZ_CHECK(memcmp(&s, &r, sizeof s) == 0);
+  Examine(s, data);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  // In memory where there is a memory file system: the file is written and
+  // read back for every input.
   const char *dir = getenv("TMPDIR");
-  Path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/snapshot-fuzz-" +
-         std::to_string(getpid()) + ".snap";
+  std::string in = dir != nullptr && *dir != '\0'     ? dir
+                   : access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm"
+                                                         : "/tmp";
+  Path = in + "/snapshot-fuzz-" + std::to_string(getpid()) + ".snap";
   // Neither a missing file nor no data at all is a crash.
   vga::State s;
   std::string error;
   FUZZ_CHECK(!vga::ReadStateFile(Path + ".missing", s, error) && StartsWith(error, Path));
   FUZZ_CHECK(!vga::Parse(nullptr, vga::STATE_FILE_SIZE, s, error));
   atexit([] { unlink(Path.c_str()); });
+  Parsed = new vga::State;
+  FromFile = new vga::State;
+  Neighbour = new vga::State;
+  Made = new std::vector<uint8_t>(vga::STATE_FILE_SIZE);
   return 0;
 }
 
@@ -93,15 +182,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Read(data, size);
   if (size > SHORT_INPUT) return 0;
 
-  std::vector<uint8_t> file(vga::STATE_FILE_SIZE);
+  std::vector<uint8_t> &file = *Made;
   memcpy(file.data(), MAGIC, MAGIC_BYTES);
   fuzz::Input in(data, size);
   in.Bytes(&file[MAGIC_BYTES], REGISTER_BYTES + DAC_BYTES);
   size_t rest = in.Left();
   const uint8_t *pattern = data + (size - rest);
-  for (size_t i = MAGIC_BYTES + REGISTER_BYTES + DAC_BYTES, k = 0; rest > 0 && i < file.size();
-       ++i, k = (k + 1) % rest)
-    file[i] = pattern[k];
+  size_t planes = MAGIC_BYTES + REGISTER_BYTES + DAC_BYTES;
+  if (rest == 0) {
+    memset(&file[planes], 0, file.size() - planes);
+  } else {
+    // The pattern, then copies of what is already there, doubling.
+    size_t filled = std::min(rest, file.size() - planes);
+    memcpy(&file[planes], pattern, filled);
+    while (planes + filled < file.size()) {
+      size_t n = std::min(filled, file.size() - planes - filled);
+      memcpy(&file[planes + filled], &file[planes], n);
+      filled += n;
+    }
+  }
   Read(file.data(), file.size());
   return 0;
 }

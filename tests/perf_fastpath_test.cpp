@@ -117,6 +117,13 @@ TEST(PerfFastPath, BlocksReachingARetraceAreSplitAtIt) {
     a.Out16(0x3CE, 0x4005);
     a.Fill(0xA000, 0x100, 9, 60000);
     a.OnFrame(nullptr);
+    // Empty blocks, after fast stores whose time is not yet on the clock.
+    for (int i = 0; i < 100; ++i)
+      a.Write8(0xA0000 + i, 3);
+    a.Fill(0xA000, 0, 1, 0);
+    for (int i = 0; i < 100; ++i)
+      a.Write8(0xA0000 + i, 4);
+    a.Move(0xA000, 0, 0x100, 0, false);
   });
 }
 

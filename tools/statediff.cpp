@@ -2,6 +2,9 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
 
 namespace vgastate {
 namespace {
@@ -98,14 +101,14 @@ void Planes(std::vector<std::string> &out, const vga::State &a, const vga::State
     const uint8_t *pa = a.planes[plane];
     const uint8_t *pb = b.planes[plane];
     for (int page = 0; page < 2; ++page) {
+      if (memcmp(pa + page * kPage, pb + page * kPage, kPage) == 0) continue;
       const int rows = (kPage + kRow - 1) / kRow;
       int row = 0;
       while (row < rows) {
         auto row_differs = [&](int r) {
-          for (int o = page * kPage + r * kRow;
-               o < page * kPage + (r + 1) * kRow && o < (page + 1) * kPage; ++o)
-            if (pa[o] != pb[o]) return true;
-          return false;
+          int o = page * kPage + r * kRow;
+          int n = std::min(kRow, (page + 1) * kPage - o);
+          return memcmp(pa + o, pb + o, static_cast<size_t>(n)) != 0;
         };
         if (!row_differs(row)) {
           ++row;

@@ -378,7 +378,7 @@ void Adapter::Scanout(Frame &out) const {
   Render(*state_, latched_start_, palette_, out);
   // Without PAS the attribute controller feeds the overscan colour, not the
   // pixel data: the screen shows nothing.
-  if (!(attr_index_ & reg::ATTR_PAS)) std::fill(out.rgb.begin(), out.rgb.end(), 0u);
+  if (!(attr_index_ & reg::ATTR_PAS)) memset(out.rgb.data(), 0, out.rgb.size() * sizeof out.rgb[0]);
 }
 
 } // namespace vga

@@ -242,6 +242,7 @@ bool Flat(uint32_t first, uint32_t count, uint32_t size) {
 // comes at that byte, as it would), and the rest is decided again.
 void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
   uint32_t linear = static_cast<uint32_t>(segment) << 4;
+  Settle();
   while (count > 0) {
     Settle();
     if (store_stale_) DecodeMemory();
@@ -291,6 +292,7 @@ void Adapter::Move(uint16_t segment, uint16_t to, uint16_t from, uint16_t count,
     }
     --count;
   };
+  Settle();
   while (count > 0) {
     Settle();
     if (store_stale_) DecodeMemory();

@@ -23,6 +23,7 @@
 // Text modes give a black picture of the right size (character clocks x 8
 // or 9 dots, 720 x 400 for 03h): characters are not drawn.
 #include <stdint.h>
+#include <string.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -91,7 +92,7 @@ void Render(const State &s, uint16_t start, const uint32_t dac_rgb[256], Frame &
 
   // A sequencer in reset, the screen-off bit or sync disabled: no picture.
   if (!graphics || !reg::SeqRunning(s) || reg::ScreenOff(s) || !reg::SyncEnabled(s)) {
-    std::fill(out.rgb.begin(), out.rgb.end(), 0u);
+    memset(out.rgb.data(), 0, out.rgb.size() * sizeof out.rgb[0]);
     return;
   }
 
@@ -105,6 +106,26 @@ void Render(const State &s, uint16_t start, const uint32_t dac_rgb[256], Frame &
   // line is at row start + k, the same offset in every plane.
   bool linear = colour256 && !reg::DoubleWord(s) && reg::ByteMode(s) && reg::Map13(s) &&
                 reg::Map14(s) && divide == 0;
+
+  // 16-colour graphics: the colour of each 4-bit pixel through the attribute
+  // palette, and each plane byte spread to one bit in each of eight bytes,
+  // leftmost pixel first, so that a cell's eight pixels are four lookups.
+  uint32_t rgb16[16];
+  uint64_t spread[256];
+  if (!colour256) {
+    uint8_t enable = reg::PlaneEnable(s), select = reg::ColourSelect(s);
+    for (int c = 0; c < 16; ++c) {
+      uint8_t entry = s.attr[c & enable] & 0x3F;
+      if (reg::P54Select(s)) entry = (entry & 0x0F) | ((select & 3) << 4);
+      rgb16[c] = rgb[entry | ((select & 0x0C) << 4)];
+    }
+    for (int b = 0; b < 256; ++b) {
+      uint64_t bits = 0;
+      for (int i = 0; i < 8; ++i)
+        bits |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+      spread[b] = bits;
+    }
+  }
 
   bool streamed = false;
   for (uint32_t y = 0; y < height; ++y) {
@@ -148,14 +169,17 @@ void Render(const State &s, uint16_t start, const uint32_t dac_rgb[256], Frame &
           *px++ = rgb[s.planes[p][a]];
         continue;
       }
-      for (int bit = 7; bit >= 0; --bit) {
-        uint8_t c = 0;
-        for (int p = 0; p < 4; ++p)
-          c |= ((s.planes[p][a] >> bit) & 1) << p;
-        uint8_t entry = s.attr[c & reg::PlaneEnable(s)] & 0x3F;
-        if (reg::P54Select(s)) entry = (entry & 0x0F) | ((reg::ColourSelect(s) & 3) << 4);
-        *px++ = rgb[entry | ((reg::ColourSelect(s) & 0x0C) << 4)];
-      }
+      uint64_t c = spread[s.planes[0][a]] | spread[s.planes[1][a]] << 1 |
+                   spread[s.planes[2][a]] << 2 | spread[s.planes[3][a]] << 3;
+      px[0] = rgb16[c & 0x0F];
+      px[1] = rgb16[(c >> 8) & 0x0F];
+      px[2] = rgb16[(c >> 16) & 0x0F];
+      px[3] = rgb16[(c >> 24) & 0x0F];
+      px[4] = rgb16[(c >> 32) & 0x0F];
+      px[5] = rgb16[(c >> 40) & 0x0F];
+      px[6] = rgb16[(c >> 48) & 0x0F];
+      px[7] = rgb16[(c >> 56) & 0x0F];
+      px += 8;
     }
   }
 #ifdef __SSE2__

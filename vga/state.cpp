@@ -27,10 +27,19 @@ template <typename S, typename F> void Fields(S &s, F f) {
 } // namespace
 
 std::vector<uint8_t> Serialize(const State &s) {
-  std::vector<uint8_t> out(MAGIC, MAGIC + sizeof MAGIC);
-  out.reserve(STATE_FILE_SIZE);
-  Fields(s, [&](const uint8_t *p, size_t n) { out.insert(out.end(), p, p + n); });
+  std::vector<uint8_t> out;
+  Serialize(s, out);
   return out;
+}
+
+void Serialize(const State &s, std::vector<uint8_t> &out) {
+  out.resize(STATE_FILE_SIZE);
+  memcpy(out.data(), MAGIC, sizeof MAGIC);
+  size_t at = sizeof MAGIC;
+  Fields(s, [&](const uint8_t *p, size_t n) {
+    memcpy(out.data() + at, p, n);
+    at += n;
+  });
 }
 
 bool Parse(const uint8_t *data, size_t size, State &out, std::string &error) {
@@ -61,7 +70,10 @@ bool ReadStateFile(const std::string &path, State &out, std::string &error) {
     return false;
   }
   // One byte more than a snapshot holds is enough to tell a longer file.
-  std::vector<uint8_t> data(STATE_FILE_SIZE + 1);
+  // The buffer stays from call to call: a tool that reads many files does
+  // not map and clear a quarter of a megabyte for each.
+  static thread_local std::vector<uint8_t> data;
+  data.resize(STATE_FILE_SIZE + 1);
   errno = 0;
   size_t n = fread(data.data(), 1, data.size(), f);
   bool failed = ferror(f) != 0;

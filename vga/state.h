@@ -26,6 +26,7 @@ const size_t STATE_FILE_SIZE = 262981;
 // File form. Parse and Read fail with a message that says what is wrong
 // (the size, or the first eight bytes); Write fails with the system's reason.
 std::vector<uint8_t> Serialize(const State &s);
+void Serialize(const State &s, std::vector<uint8_t> &out); // into out, reusing its storage
 bool Parse(const uint8_t *data, size_t size, State &out, std::string &error);
 bool ReadStateFile(const std::string &path, State &out, std::string &error);
 bool WriteStateFile(const std::string &path, const State &s, std::string &error);
