@@ -4,23 +4,52 @@
 # makes a target fail is kept there (crash-*, timeout-*, leak-*, oom-*): add
 # it to the repository with the fix, and every later run replays it.
 #
-#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]     targets: system adapter snapshot
+#   fuzz/run.sh [--merge] BUILD_DIR SECONDS [TARGET...]
+#   fuzz/run.sh --targets                       the names of the targets
 #
-# The corpus grows in BUILD_DIR/fuzz-runs/corpus/<target>, so that a later
-# run goes on from where this one stopped; the logs and the summary (runs
-# per target, as libFuzzer counts them) are in BUILD_DIR/fuzz-runs.
+# Each target starts from its committed corpus (fuzz/corpus/<target>/), the
+# starting inputs that fuzz_seeds writes, and what earlier runs found in
+# BUILD_DIR/fuzz-runs/corpus/<target>, where new inputs go. With --merge, the
+# inputs that reach something the committed corpus does not are merged into
+# it afterwards (libFuzzer -merge=1, inputs of up to 4 KiB): commit them.
+# The logs and the summary (runs and executions a second per target, as
+# libFuzzer counts them) are in BUILD_DIR/fuzz-runs.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+# The targets, one a line: the name (the program is fuzz_<name>) and the
+# longest input it reads.
+TARGETS="
+system 4096
+adapter 4096
+snapshot 263000
+"
+
+# The committed corpus keeps small files only; a snapshot target's full-size
+# snapshots come from fuzz_seeds at every run.
+CORPUS_MAX_BYTES=4096
+
+names() { awk 'NF { print $1 }' <<<"$TARGETS"; }
+max_len() { awk -v t="$1" '$1 == t { print $2 }' <<<"$TARGETS"; }
+
+if [ "${1:-}" = --targets ]; then
+  names
+  exit 0
+fi
+merge=0
+if [ "${1:-}" = --merge ]; then
+  merge=1
+  shift
+fi
 if [ $# -lt 2 ]; then
-  echo "usage: fuzz/run.sh BUILD_DIR SECONDS [TARGET...]" >&2
+  echo "usage: fuzz/run.sh [--merge] BUILD_DIR SECONDS [TARGET...] | fuzz/run.sh --targets" >&2
   exit 2
 fi
 build=$1
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(system adapter snapshot)
+[ ${#targets[@]} -eq 0 ] && mapfile -t targets < <(names)
 
 bin=$build/bin
 work=$build/fuzz-runs
@@ -30,18 +59,25 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 "$bin/fuzz_seeds" "$work/seeds" || exit 1
 
-# A snapshot is 262981 bytes; the other targets read short programs.
-max_len() {
-  case $1 in
-  snapshot) echo 263000 ;;
-  *) echo 4096 ;;
-  esac
+# Merges what the run found into the committed corpus: inputs small enough
+# to commit that add features the corpus lacks.
+merge_back() {
+  local t=$1 exe=$2 found=$3 log=$4
+  local committed=fuzz/corpus/$t small=$work/small/$t
+  rm -rf "$small"
+  mkdir -p "$committed" "$small"
+  find "$found" -type f -size -$((CORPUS_MAX_BYTES + 1))c -exec cp {} "$small/" \;
+  local before after
+  before=$(ls "$committed" | wc -l)
+  "$exe" -merge=1 -timeout=10 -max_len="$CORPUS_MAX_BYTES" "$committed" "$small" >>"$log" 2>&1 || return 1
+  after=$(ls "$committed" | wc -l)
+  echo "$((after - before)) inputs merged into $committed"
 }
 
 run_one() {
   local t=$1 exe=$bin/fuzz_$1 kept=fuzz/regressions/$1 corpus=$work/corpus/$1
   local log=$work/$1.log result=$work/$1.result
-  mkdir -p "$kept" "$corpus"
+  mkdir -p "$kept" "$corpus" "fuzz/corpus/$t"
   : >"$log"
   local cases=()
   mapfile -t cases < <(find "$kept" -type f ! -name 'README*' ! -name '.*' | sort)
@@ -54,22 +90,33 @@ run_one() {
   local before
   before=$(ls "$kept" | wc -l)
   "$exe" -max_total_time="$seconds" -timeout=10 -max_len="$(max_len "$t")" \
-    -artifact_prefix="$kept/" -print_final_stats=1 "$corpus" "$work/seeds/$t" >>"$log" 2>&1
+    -artifact_prefix="$kept/" -print_final_stats=1 \
+    "$corpus" "fuzz/corpus/$t" "$work/seeds/$t" >>"$log" 2>&1
   local status=$?
-  local runs corpus_size
-  runs=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1 | awk '{print $2 " runs in " $5 " s"}')
+  local runs secs rate corpus_size
+  read -r runs secs < <(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1 | awk '{print $2, $5}')
+  rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | tail -1 | awk '{print $2}')
   corpus_size=$(ls "$corpus" | wc -l)
   if [ $status -ne 0 ] || [ "$(ls "$kept" | wc -l)" -ne "$before" ]; then
-    echo "$t: FINDING after ${runs:-an unknown number of runs}; the input is kept in $kept/" >"$result"
+    echo "$t: FINDING after ${runs:-an unknown number of} runs; the input is kept in $kept/" >"$result"
     return 1
   fi
-  echo "$t: ${runs:-? runs}, ${#cases[@]} kept inputs replayed, corpus $corpus_size inputs, no finding" >"$result"
+  local merged=""
+  if [ $merge -eq 1 ]; then
+    merged=$(merge_back "$t" "$exe" "$corpus" "$log") || {
+      echo "$t: the merge into fuzz/corpus/$t failed (see $log)" >"$result"
+      return 1
+    }
+    merged=", $merged"
+  fi
+  printf '%s: %s exec/s (%s runs in %s s), %d kept inputs replayed, corpus %d inputs%s, no finding\n' \
+    "$t" "${rate:-?}" "${runs:-?}" "${secs:-?}" ${#cases[@]} "$corpus_size" "$merged" >"$result"
 }
 
 pids=()
 for t in "${targets[@]}"; do
-  if [ ! -x "$bin/fuzz_$t" ]; then
-    echo "no fuzz target $bin/fuzz_$t" >&2
+  if [ ! -x "$bin/fuzz_$t" ] || [ -z "$(max_len "$t")" ]; then
+    echo "no fuzz target $t ($bin/fuzz_$t); the targets are: $(names | xargs)" >&2
     exit 2
   fi
   run_one "$t" &
@@ -85,7 +132,7 @@ for i in "${!pids[@]}"; do
 done
 
 {
-  echo "fuzzing, $seconds s a target ($(date -u '+%Y-%m-%d %H:%M UTC')):"
+  echo "fuzzing, $seconds s a target, side by side ($(date -u '+%Y-%m-%d %H:%M UTC')):"
   for t in "${targets[@]}"; do
     echo "  $(cat "$work/$t.result" 2>/dev/null || echo "$t: no result")"
   done

@@ -2,16 +2,21 @@
 # UndefinedBehaviorSanitizer, and the fuzz targets (libFuzzer, clang).
 #
 #   make asan      the sanitizer build (build/asan) and the whole test suite in it
-#   make fuzz      each fuzz target for FUZZ_SECONDS (default 10 minutes), side by side
-#   make fuzz-ci   the same for FUZZ_CI_SECONDS (about a minute): a step of `make test`
+#   make fuzz           each fuzz target for FUZZ_SECONDS (default 10 minutes), side by
+#                       side, then what they found merged into fuzz/corpus/<target>/
+#   make fuzz-ci        the same for FUZZ_CI_SECONDS (about a minute), no merge: a step
+#                       of `make test`; prints each target's executions a second
+#   make fuzz-coverage  line and branch coverage that the committed corpus reaches
 #
-# Both fuzz runs first replay the inputs kept in fuzz/regressions/<target>/
-# and keep there any new input that makes a target fail.
+# Both fuzz runs start from fuzz/corpus/<target>/, first replay the inputs
+# kept in fuzz/regressions/<target>/ and keep there any new input that makes
+# a target fail.
 
-.PHONY: asan fuzz fuzz-ci fuzz-build sanitizer-deps
+.PHONY: asan fuzz fuzz-ci fuzz-build fuzz-coverage sanitizer-deps
 
 # clang and libFuzzer (libclang-rt-14-dev) for the fuzz targets, llvm for
-# llvm-symbolizer, which turns the sanitizers' stack traces into names.
+# llvm-symbolizer, which turns the sanitizers' stack traces into names, and
+# for llvm-profdata and llvm-cov, which report coverage.
 SANITIZER_PACKAGES = clang libclang-rt-14-dev llvm
 FUZZ_SECONDS ?= 600
 FUZZ_CI_SECONDS ?= 60
@@ -29,9 +34,14 @@ fuzz-build: sanitizer-deps
 	cmake --build --preset fuzz -j $(JOBS)
 
 fuzz: fuzz-build
-	fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+	fuzz/run.sh --merge build/fuzz $(FUZZ_SECONDS)
 
 fuzz-ci: fuzz-build
 	fuzz/run.sh build/fuzz $(FUZZ_CI_SECONDS)
+
+fuzz-coverage: sanitizer-deps
+	cmake --preset fuzz-coverage
+	cmake --build --preset fuzz-coverage -j $(JOBS)
+	fuzz/coverage.sh build/fuzz-coverage
 
 TEST_STEPS += asan fuzz-ci
