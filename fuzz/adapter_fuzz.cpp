@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "input.h"
+#include "seen.h"
 #include "vga/adapter.h"
 
 namespace {
@@ -36,15 +37,21 @@ const uint32_t BLOCK_BYTES = 1u << 18;
 
 // Registers and DAC: everything in a State before the planes.
 const size_t REGISTER_BYTES = offsetof(vga::State, planes);
+// The registers alone (61 bytes), which with the start address decide a scan-out.
+const size_t REGISTER_BYTES_BEFORE_DAC = offsetof(vga::State, dac);
 const size_t PLANE_BYTES = sizeof(vga::State::planes);
 
 // The harness's own loops over whole frames and planes carry no coverage
 // probes: they would cost more time than the adapter's code itself.
 #define NO_PROBES __attribute__((no_sanitize("coverage")))
 
+// A full mode set is 64 KiB of traced stores; two per input are plenty.
+const int MAX_MODE_SETS = 2;
+
 // Where a run starts: after power-on, after a mode 13h set, and in the
-// unchained two-page mode that the system uses.
-std::vector<vga::State> Starts;
+// unchained two-page mode that the system uses. Each input's adapters are
+// restored from one of these.
+std::vector<std::unique_ptr<vga::Adapter>> Starts;
 
 uint16_t Port(fuzz::Input &in) {
   uint8_t b = in.U8();
@@ -73,15 +80,32 @@ NO_PROBES void CheckFrame(const vga::Frame &f) {
   FUZZ_CHECK((bits >> 24) == 0);
 }
 
-// The same adapter twice: `fast` untraced, `slow` traced.
+// The same adapter twice: `fast` untraced, `slow` traced. One pair for the
+// whole run (an adapter is a quarter of a megabyte), restored for each input.
 struct Twins {
   vga::Adapter fast, slow;
   int streams = 0;
+  int mode_sets = 0;
   uint32_t block_bytes = 0;
   std::unique_ptr<uint8_t[]> planes{new uint8_t[PLANE_BYTES]}; // slow's, at the stream's start
-  static vga::Frame frame; // one picture buffer for the whole run: up to 4 MiB
+  std::unique_ptr<uint8_t[]> reachable{new uint8_t[0x4000]};   // by groups of four offsets
+  vga::Frame frame; // one picture buffer for the whole run: up to 4 MiB
+  // The scan-out is decided by the registers, the start address and the
+  // attribute index's PAS bit (see seen.h): each such set is drawn once.
+  fuzz::Seen scanned, rendered;
 
   Twins() { slow.trace.on = true; }
+
+  void Start(const vga::Adapter &from) {
+    for (vga::Adapter *a : {&fast, &slow}) {
+      a->Restore(from);
+      a->OnFrame(nullptr);
+      a->trace.Clear();
+    }
+    streams = 0;
+    mode_sets = 0;
+    block_bytes = 0;
+  }
 
   void Load(const vga::State &s) {
     fast.Load(s);
@@ -123,7 +147,7 @@ struct Twins {
                fast.AttrExpectsData() == slow.AttrExpectsData() &&
                fast.UnknownAccesses() == slow.UnknownAccesses());
 
-    std::vector<bool> reachable(0x4000);
+    memset(reachable.get(), 0, 0x4000);
     for (const Event &e : slow.trace.events) {
       if (e.kind != Event::Write || e.where < 0xA0000 || e.where >= 0xC0000) continue;
       reachable[(e.where & 0xFFFF) >> 2] = true;
@@ -141,13 +165,18 @@ struct Twins {
       for (uint8_t c : entry)
         FUZZ_CHECK(c <= 0x3F);
 
-    fast.Scanout(frame);
-    CheckFrame(frame);
+    uint8_t key[fuzz::Seen::KEY_BYTES];
+    memcpy(key, &s, REGISTER_BYTES_BEFORE_DAC);
+    uint16_t start = fast.LatchedStart();
+    memcpy(key + REGISTER_BYTES_BEFORE_DAC, &start, 2);
+    key[REGISTER_BYTES_BEFORE_DAC + 2] = fast.AttrIndex() & 0x20;
+    if (!scanned.Before(key, REGISTER_BYTES_BEFORE_DAC + 3)) {
+      fast.Scanout(frame);
+      CheckFrame(frame);
+    }
     Begin();
   }
 };
-
-vga::Frame Twins::frame;
 
 void Operation(Twins &t, fuzz::Input &in) {
   switch (in.U8() % 18) {
@@ -212,9 +241,12 @@ void Operation(Twins &t, fuzz::Input &in) {
   case 9:
     t.Both([&, dots = in.U64()](vga::Adapter &a) { return a.Advance(dots), 0; });
     break;
-  case 10:
-    t.Both([&, mode = in.U8()](vga::Adapter &a) { return vga::Bios(a).SetMode(mode), 0; });
+  case 10: {
+    uint8_t mode = in.U8();
+    if (t.mode_sets++ >= MAX_MODE_SETS) break;
+    t.Both([&](vga::Adapter &a) { return vga::Bios(a).SetMode(mode), 0; });
     break;
+  }
   case 11: {
     uint16_t first = in.U16();
     uint16_t count = static_cast<uint16_t>(in.U16() % MAX_DAC_BLOCK);
@@ -245,8 +277,12 @@ void Operation(Twins &t, fuzz::Input &in) {
     ++t.streams;
     uint16_t start = in.U16();
     uint8_t mask = in.U8();
-    vga::Render(t.fast.state(), start, mask, Twins::frame);
-    CheckFrame(Twins::frame);
+    uint8_t key[fuzz::Seen::KEY_BYTES];
+    memcpy(key, &t.fast.state(), REGISTER_BYTES_BEFORE_DAC);
+    memcpy(key + REGISTER_BYTES_BEFORE_DAC, &start, 2);
+    if (t.rendered.Before(key, REGISTER_BYTES_BEFORE_DAC + 2)) break;
+    vga::Render(t.fast.state(), start, mask, t.frame);
+    CheckFrame(t.frame);
     break;
   }
   case 15: { // rep stosb
@@ -282,30 +318,40 @@ void Operation(Twins &t, fuzz::Input &in) {
   }
 }
 
+Twins *Pair;
+
 } // namespace
 
+// Each start is a fresh adapter that has loaded the state, as a run began
+// before the adapters were kept: the clock at 0, the index latches of
+// power-on.
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   vga::Adapter a;
-  Starts.push_back(a.state());
+  std::vector<vga::State> states;
+  states.push_back(a.state());
   vga::Bios(a).SetMode(0x13);
-  Starts.push_back(a.state());
+  states.push_back(a.state());
   // Memory Mode 06, Maximum Scan Line 40, Underline 00, Mode Control E3.
   a.Out16(0x3C4, 0x0604);
   a.Out16(0x3D4, 0x4009);
   a.Out16(0x3D4, 0x0014);
   a.Out16(0x3D4, 0xE317);
-  Starts.push_back(a.state());
+  states.push_back(a.state());
+  for (size_t i = 0; i < states.size(); ++i) {
+    Starts.push_back(std::make_unique<vga::Adapter>());
+    if (i > 0) Starts.back()->Load(states[i]);
+  }
+  Pair = new Twins;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::Input in(data, size);
-  auto t = std::make_unique<Twins>();
-  uint8_t start = in.U8() % Starts.size();
-  if (start > 0) t->Load(Starts[start]);
-  t->Begin();
+  Twins &t = *Pair;
+  t.Start(*Starts[in.U8() % Starts.size()]);
+  t.Begin();
   for (int n = 0; n < MAX_OPERATIONS && !in.Empty(); ++n)
-    Operation(*t, in);
-  t->End();
+    Operation(t, in);
+  t.End();
   return 0;
 }

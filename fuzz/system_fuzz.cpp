@@ -60,6 +60,25 @@ struct Run {
   const vga::State &State() const { return adapter.state(); }
 };
 
+// A coordinate: mostly on the page or near it (-256 to 767), any 16-bit
+// value after an escape byte (F0-FF). Lines and blocks then mostly have the
+// sizes a program draws, and each input does more of them; the far values,
+// and the lines of tens of thousands of steps between them, stay in reach.
+int16_t Coordinate(fuzz::Input &in) {
+  uint8_t b = in.U8();
+  if (b >= 0xF0) return in.I16();
+  return static_cast<int16_t>(((b << 8) | in.U8()) % 1024 - 256);
+}
+
+// The far edge of a block that begins at `from`: mostly up to 63 pixels
+// past it (or a few before it: an empty block), any 16-bit value after an
+// escape byte.
+int16_t Edge(fuzz::Input &in, int16_t from) {
+  uint8_t b = in.U8();
+  if (b >= 0xF0) return in.I16();
+  return static_cast<int16_t>(from + b % 72 - 8);
+}
+
 // The bytes of the drawing page, as window offsets: Offset to Offset + 80 Length.
 bool InDrawingPage(const GRAPHICSMODE &m, uint32_t address) {
   return address >= WINDOW + m.Offset &&
@@ -82,7 +101,7 @@ bool IsPlaneSelect(const Event &e) {
 }
 
 void PutPixel(Run &r, fuzz::Input &in) {
-  int16_t x = in.I16(), y = in.I16(), colour = in.I16();
+  int16_t x = Coordinate(in), y = Coordinate(in), colour = in.I16();
   r.mode->PUTPIXEL(x, y, colour);
   if (!r.checked) return;
   const std::vector<Event> &e = r.Events();
@@ -99,7 +118,7 @@ void PutPixel(Run &r, fuzz::Input &in) {
 }
 
 void Line(Run &r, fuzz::Input &in) {
-  int16_t x0 = in.I16(), y0 = in.I16(), x1 = in.I16(), y1 = in.I16();
+  int16_t x0 = Coordinate(in), y0 = Coordinate(in), x1 = Coordinate(in), y1 = Coordinate(in);
   int32_t dx = x1 - x0, dy = y1 - y0;
   uint32_t major = static_cast<uint32_t>(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy));
   if ((r.line_steps += major) > LINE_STEPS) return;
@@ -126,7 +145,8 @@ void Line(Run &r, fuzz::Input &in) {
 }
 
 void Blit(Run &r, fuzz::Input &in) {
-  int16_t dx = in.I16(), dy = in.I16(), dl = in.I16(), dt = in.I16(), dr = in.I16(), db = in.I16();
+  int16_t dx = Coordinate(in), dy = Coordinate(in), dl = Coordinate(in), dt = Coordinate(in);
+  int16_t dr = Edge(in, dl), db = Edge(in, dt);
   static vga::State *const before = new vga::State;
   static vga::State *const expected = new vga::State;
   if (!r.checked) return r.mode->Blitter(dx, dy, dl, dt, dr, db);
