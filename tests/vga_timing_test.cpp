@@ -50,6 +50,38 @@ TEST(VgaTiming, RetraceIsLines412And413AndBlankingCoversTheRest) {
   EXPECT_EQ(a.In8(0x3DA) & 0x01, 1);
 }
 
+TEST(VgaTiming, StatusFollowsEveryDotOfTwoFrames) {
+  // Reads at steps of 1 to 41 dots, byte and word, with a change of the
+  // geometry (the retrace moved) half-way: each value is that of the dot
+  // where the read ends.
+  vga::Adapter a;
+  vga_test::Unchained(a);
+  int step = 0;
+  for (int frame = 0; frame < 2; ++frame) {
+    // Vertical Retrace Start 190h: lines 400 up to the first whose low four
+    // bits are those of Vertical Retrace End (E), 400-413.
+    // The change comes in the middle of line 405, which it makes a retrace
+    // line, right after a read there.
+    if (frame == 1) {
+      a.Advance(405 * a.LineDots() + 700 - a.FramePosition());
+      ASSERT_EQ(a.In8(0x3DA), 0x01);
+      Set(a, 0x3D4, 0x10, 0x90);
+      ASSERT_EQ(a.In8(0x3DA), 0x09);
+    }
+    uint32_t retrace = frame == 0 ? 412 : 400, lines = frame == 0 ? 2 : 14;
+    for (uint64_t end = a.Now() + a.FrameDots(); a.Now() < end;) {
+      a.Advance(static_cast<uint64_t>(step++ % 41));
+      uint8_t v = step % 3 ? a.In8(0x3DA) : static_cast<uint8_t>(a.In16(0x3DA));
+      uint64_t pos = a.FramePosition();
+      uint32_t line = static_cast<uint32_t>(pos / a.LineDots());
+      uint32_t dot = static_cast<uint32_t>(pos % a.LineDots());
+      uint8_t want = (line >= 400 || dot >= 640 ? 0x01 : 0) |
+                     (line >= retrace && line < retrace + lines ? 0x08 : 0);
+      ASSERT_EQ(v, want) << "line " << line << " dot " << dot;
+    }
+  }
+}
+
 TEST(VgaTiming, PollLoopsSeeBothStatesEveryFrame) {
   vga::Adapter a;
   vga_test::Unchained(a);

@@ -286,14 +286,23 @@ uint8_t Adapter::DacRead() {
 // attribute flip-flop.
 uint8_t Adapter::StatusRead() { return StatusAt(now_); }
 
-uint8_t Adapter::StatusAt(uint64_t dot) {
-  attr_data_next_ = false;
+uint8_t Adapter::StatusCompute(uint64_t dot) {
   uint64_t pos = (dot - frame_origin_) % frame_dots_;
   uint32_t line = static_cast<uint32_t>(pos / line_dots_);
-  uint32_t chr = static_cast<uint32_t>(pos % line_dots_) / char_dots_;
+  uint32_t in_line = static_cast<uint32_t>(pos % line_dots_);
+  uint32_t chr = in_line / char_dots_;
   uint8_t v = 0;
-  if (line >= display_lines_ || chr >= display_chars_) v |= 0x01;
+  bool displayed = line < display_lines_ && chr < display_chars_;
+  if (!displayed) v |= 0x01;
   if (line >= retrace_line_ && line < retrace_line_ + retrace_lines_) v |= 0x08;
+  // Within a line only the display enable bit changes, where the displayed
+  // characters end.
+  uint64_t end = displayed ? std::min<uint64_t>(static_cast<uint64_t>(display_chars_) * char_dots_,
+                                                line_dots_)
+                           : line_dots_;
+  status_from_ = dot;
+  status_until_ = dot + (end - in_line);
+  status_value_ = v;
   return v;
 }
 
@@ -358,6 +367,7 @@ void Adapter::Restore(const Adapter &saved) {
   wall_origin_ns_ = saved.wall_origin_ns_;
   wall_origin_dots_ = saved.wall_origin_dots_;
   latched_start_ = saved.latched_start_;
+  ForgetStatus();
 
   // The memory decode and the fast stores point into this adapter's state.
   DecodeMemory();

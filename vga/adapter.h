@@ -208,7 +208,19 @@ private:
   void DacWrite(uint8_t value);
   uint8_t DacRead();
   uint8_t StatusRead();
-  uint8_t StatusAt(uint64_t dot);
+  // Input Status #1 at a dot. Its value holds over stretches of a line
+  // (the displayed characters, the rest of the line): it is kept with the
+  // stretch it holds for, from status_from_ up to status_until_, computed
+  // again outside it and forgotten whenever the timing changes.
+  uint8_t StatusAt(uint64_t dot) {
+    attr_data_next_ = false;
+    if (dot - status_from_ < status_until_ - status_from_) return status_value_;
+    return StatusCompute(dot);
+  }
+  uint8_t StatusCompute(uint64_t dot);
+  void ForgetStatus() { status_from_ = status_until_ = 0; }
+  uint64_t status_from_ = 0, status_until_ = 0;
+  uint8_t status_value_ = 0;
   void MiscWrite(uint8_t value);
 
   // Cached decode of the registers.

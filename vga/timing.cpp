@@ -37,6 +37,7 @@ int64_t MonotonicNs() {
 // a new frame begins now.
 void Adapter::DecodeTiming() {
   const State &s = *state_;
+  ForgetStatus();
   char_dots_ = reg::CharDots(s);
   line_dots_ = reg::HorizontalTotal(s) * char_dots_;
   display_chars_ = reg::DisplayChars(s);
