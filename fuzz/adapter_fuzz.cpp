@@ -45,8 +45,10 @@ const size_t PLANE_BYTES = sizeof(vga::State::planes);
 // probes: they would cost more time than the adapter's code itself.
 #define NO_PROBES __attribute__((no_sanitize("coverage")))
 
-// A full mode set is 64 KiB of traced stores; two per input are plenty.
-const int MAX_MODE_SETS = 2;
+// A full mode set is 64 KiB of traced stores: one an input. The starts
+// already are what mode sets lead to (03h after power-on, 13h, the unchained
+// mode), so one mode set still goes from any of them to any mode.
+const int MAX_MODE_SETS = 1;
 
 // Where a run starts: after power-on, after a mode 13h set, and in the
 // unchained two-page mode that the system uses. Each input's adapters are
@@ -69,6 +71,16 @@ uint16_t Segment(fuzz::Input &in) {
   static const uint16_t common[4] = {0xA000, 0xA800, 0xB000, 0xB800};
   uint8_t b = in.U8();
   return b < 0xF0 ? common[b & 3] : in.U16();
+}
+
+// The length of a fill or move: mostly up to 1023 bytes, any 16-bit count
+// after an escape byte (F0-FF). Short blocks reach every case of the block
+// paths (the window's and the segment's ends, overlaps, a retrace within
+// the block, which Advance can bring near); long ones stay in reach.
+uint16_t Count(fuzz::Input &in) {
+  uint8_t b = in.U8();
+  if (b >= 0xF0) return in.U16();
+  return static_cast<uint16_t>(((b << 8) | in.U8()) % 1024);
 }
 
 NO_PROBES void CheckFrame(const vga::Frame &f) {
@@ -288,13 +300,13 @@ void Operation(Twins &t, fuzz::Input &in) {
   case 15: { // rep stosb
     uint16_t segment = Segment(in), offset = in.U16();
     uint8_t value = in.U8();
-    uint16_t count = in.U16();
+    uint16_t count = Count(in);
     if ((t.block_bytes += count) > BLOCK_BYTES) break;
     t.Unchanging([&](vga::Adapter &a) { return a.Fill(segment, offset, value, count), 0; });
     break;
   }
   case 16: { // rep movsb, either direction
-    uint16_t segment = Segment(in), to = in.U16(), from = in.U16(), count = in.U16();
+    uint16_t segment = Segment(in), to = in.U16(), from = in.U16(), count = Count(in);
     bool down = in.U8() & 1;
     if ((t.block_bytes += 2u * count) > BLOCK_BYTES) break;
     t.Unchanging([&](vga::Adapter &a) { return a.Move(segment, to, from, count, down), 0; });
