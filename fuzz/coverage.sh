@@ -27,7 +27,7 @@ if [ -z "$profdata" ] || [ -z "$cov" ]; then
 fi
 rm -rf "$out"
 mkdir -p "$out/profiles"
-"$bin/fuzz_seeds" "$out/seeds" >/dev/null || exit 1
+LLVM_PROFILE_FILE="$out/seeds.profraw" "$bin/fuzz_seeds" "$out/seeds" >/dev/null || exit 1
 
 objects=()
 for t in $(fuzz/run.sh --targets); do
