@@ -25,8 +25,9 @@
 //        input); without a file, from the BIOS keyboard (an extended key
 //        is 0, then its scan code). Ctrl-C (or Ctrl-Break) from the
 //        keyboard goes through int 23h.
-//   0Bh  input status: AL = FFh when a character is ready (always, with an
-//        input file: at its end 08h answers at once), 00h when not.
+//   0Bh  input status: AL = FFh when a character is ready, 00h when not;
+//        with an input file, FFh while it has characters left and 00h at
+//        its end, as DOS answers for redirected input.
 //   25h  set vector AL to DS:DX;  35h  ES:BX = vector AL.
 //   3Ch  create the file DS:DX: handle 5; one file at a time.
 //   3Eh  close; 40h write CX bytes from DS:DX. Handles 1 and 2 go to COM1
@@ -476,8 +477,11 @@ InputStatus:
         cmpb    $0, PendingScan
         jne     2f
         cmpb    $0, InputActive
+        je      1f
+        cmpl    $0, InputLeft           // a file: ready until its end
         jne     2f
-        movb    $1, %ah
+        jmp     3f
+1:      movb    $1, %ah
         int     $0x16
         jz      3f
         call    IsBreak
