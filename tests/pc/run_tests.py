@@ -245,6 +245,20 @@ def screenshots(dos_dir, bin_dir, work):
               "%s pixels differ" % result if isinstance(result, int) else result)
 
 
+def ctrl_c(dos_dir, work):
+    """Ctrl-C at FLIPDEMO's first key wait goes through the program's int 23h
+    handler, which puts its vectors back and hands over to the loader's."""
+    os.makedirs(work, exist_ok=True)
+    img = os.path.join(work, "BREAK.IMG")
+    status, error = pc.image(dos_dir, img, ["FLIPDEMO"])
+    if not check(status == 0, "image BREAK builds", error):
+        return
+    run = pc.qemu(img, os.path.join(work, "break-qemu"),
+                  interact=lambda monitor, run: monitor("sendkey " + ("ctrl-c" if run.key_waits == 1 else "ret")))
+    check(run.status == 0 and "FLIPDEMO.COM ended, status 0 (Ctrl-C)" in run.com1 and "left changed" not in run.com1,
+          "qemu: Ctrl-C at a key wait ends FLIPDEMO through int 23h with its vectors put back", run.com1[-600:])
+
+
 # ---- FILLBNCH and SETMODE ---------------------------------------------------
 
 # Where an emulator's VGA stores a Chain-4 (mode 13h) byte, when that is not
@@ -421,6 +435,7 @@ def main():
         fillbench(emulator, dos_dir, work)
         mathtab(emulator, dos_dir, work, host)
     screenshots(dos_dir, bin_dir, work)
+    ctrl_c(dos_dir, work)
     fpufault(dos_dir, work)
     bad_input(dos_dir, work)
     if args.dosbox:
