@@ -270,12 +270,27 @@ FILL_LINE = re.compile(r"Time taken was : \d+\.\d{6}\.\r\n")
 
 def fillbench(emulator, dos_dir, work):
     run = boot(emulator, dos_dir, work, "FILLTEST",
-               ["SETMODE 13", "VGASNAP BEFORE.SNP", "FILLBNCH", "VGASNAP AFTER.SNP"])
+               ["SETMODE 13", "VGASNAP BEFORE.SNP", "FILLBNCH", "VGASNAP AFTER.SNP",
+                "SETMODE 3", "VGASNAP TEXT0.SNP", "FILLBNCH", "VGASNAP TEXT1.SNP"])
     if run is None:
         return
     printed = [text for name, text, status in outputs(run) if name == "FILLBNCH.COM"]
-    check(len(printed) == 1 and FILL_LINE.fullmatch(printed[0]) is not None,
-          "%s: FILLBNCH prints one line 'Time taken was : n.nnnnnn.'" % emulator, repr(printed))
+    check(len(printed) == 2 and all(FILL_LINE.fullmatch(p) for p in printed),
+          "%s: FILLBNCH prints one line 'Time taken was : n.nnnnnn.' (mode 13h, text mode)" % emulator,
+          repr(printed))
+    text0, text1 = run.files.get("TEXT0.SNP"), run.files.get("TEXT1.SNP")
+    if check(text0 is not None and text1 is not None, "%s: VGASNAP in text mode" % emulator):
+        # In text mode the window at A000 is not decoded: the fill reaches
+        # nothing the adapter holds. The line it prints moves the cursor
+        # (CRTC 0E, 0F) and writes the text planes 0 and 1.
+        t0, t1 = snapshot.registers(text0), snapshot.registers(text1)
+        for cursor in ("CRTC 0E", "CRTC 0F"):
+            del t0[cursor], t1[cursor]
+        check(t0 == t1 and snapshot.plane(text0, 3) == snapshot.plane(text1, 3)
+              and snapshot.plane(text0, 2)[:0x8000] == snapshot.plane(text1, 2)[:0x8000],
+              "%s: FILLBNCH in text mode changes no register but the cursor, and not the font" % emulator)
+        print("     (%s, mode 03h after SETMODE 3: SEQ 04 = %02X, GC 07 = %02X; the standard tables give"
+              " 02, 00)" % (emulator, t0["SEQ 04"], t0["GC 07"]))
     before, after = run.files.get("BEFORE.SNP"), run.files.get("AFTER.SNP")
     if not check(before is not None and after is not None, "%s: VGASNAP before and after FILLBNCH" % emulator):
         return
