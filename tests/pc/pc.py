@@ -104,18 +104,20 @@ def finish(run, com1, com2):
     return run
 
 
-def qemu(img, work, timeout=60, interact=None):
+def qemu(img, work, timeout=60, interact=None, debug_exit=True):
     """Boots IMG in QEMU. INTERACT(monitor, run) is called with the human
     monitor (a function that sends one command and waits for its prompt)
     each time the loader reports a key wait on COM2, counting from 1 in
-    run.key_waits."""
+    run.key_waits. Without DEBUG_EXIT the machine has no isa-debug-exit
+    port, as a real PC has none."""
     os.makedirs(work, exist_ok=True)
     com1, com2 = os.path.join(work, "com1.txt"), os.path.join(work, "com2.bin")
     for path in (com1, com2):
         if os.path.exists(path):
             os.remove(path)
     run = Run()
-    args = [QEMU] + QEMU_ARGS + ["-drive", "file=%s,format=raw,if=floppy" % img,
+    machine = QEMU_ARGS if debug_exit else QEMU_ARGS[:-2]
+    args = [QEMU] + machine + ["-drive", "file=%s,format=raw,if=floppy" % img,
                                  "-serial", "file:" + com1, "-serial", "file:" + com2,
                                  "-monitor", "stdio"]
     proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -169,7 +171,7 @@ def qemu(img, work, timeout=60, interact=None):
     run.key_waits = 0
     finish(run, com1, com2)
     # isa-debug-exit: the emulator's status is 2 * N + 1 (its low 8 bits).
-    if run.status is not None and not run.timed_out and proc.returncode != (2 * run.status + 1) & 255:
+    if debug_exit and run.status is not None and not run.timed_out and proc.returncode != (2 * run.status + 1) & 255:
         run.stream_error = "QEMU ended with %d, the loader said status %d" % (proc.returncode, run.status)
     return run
 

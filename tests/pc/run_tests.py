@@ -259,6 +259,21 @@ def ctrl_c(dos_dir, work):
           "qemu: Ctrl-C at a key wait ends FLIPDEMO through int 23h with its vectors put back", run.com1[-600:])
 
 
+def real_pc_end(dos_dir, work):
+    """Without the emulators' exit ports the loader shows the status, waits
+    for a key and restarts the machine (QEMU's -no-reboot ends there)."""
+    img = os.path.join(work, "UNKNOWN.IMG")
+    status, error = pc.image(dos_dir, img, ["UNKNOWN"], TINY)
+    if not check(status == 0, "image UNKNOWN builds", error):
+        return
+    keys = []
+    run = pc.qemu(img, os.path.join(work, "realend-qemu"), debug_exit=False,
+                  interact=lambda monitor, run: (keys.append(run.key_waits), monitor("sendkey ret")))
+    check(run.status == 1 and keys == [1] and not run.timed_out,
+          "qemu without an exit port: the loader waits for a key, then restarts the machine",
+          "status %s, key waits %s, %s" % (run.status, keys, "time-out" if run.timed_out else "ended"))
+
+
 # ---- FILLBNCH and SETMODE ---------------------------------------------------
 
 # Where an emulator's VGA stores a Chain-4 (mode 13h) byte, when that is not
@@ -453,6 +468,7 @@ def main():
     ctrl_c(dos_dir, work)
     fpufault(dos_dir, work)
     bad_input(dos_dir, work)
+    real_pc_end(dos_dir, work)
     if args.dosbox:
         mathtab_dosbox(dos_dir, work, host)
     if failures:

@@ -244,6 +244,7 @@ Finish:
         call    TtyDecimal
         movw    $PressKey, %si
         call    Tty
+        call    KeyWaitFrame
         xorb    %ah, %ah
         int     $0x16
         pushw   $0x40
