@@ -12,7 +12,7 @@ PC_TEST_PACKAGES = bochs bochsbios vgabios bochs-sdl qemu-system-x86
 # arithmetic table is listed beside them when DOSBox is there (information).
 pc-test: dos build
 	@if scripts/deps.sh $(PC_TEST_PACKAGES); then \
-	  timeout 600 python3 tests/pc/run_tests.py --dos $(DOS_DIR) --bin $(VGA_BIN) --work $(PC_TEST_DIR) \
+	  timeout 300 python3 tests/pc/run_tests.py --dos $(DOS_DIR) --bin $(VGA_BIN) --work $(PC_TEST_DIR) \
 	    $$(command -v dosbox >/dev/null && echo --dosbox); \
 	elif [ -n "$$CI" ]; then \
 	  echo "pc-test: Bochs and QEMU cannot be installed" >&2; exit 1; \
