@@ -406,7 +406,7 @@ def mathtab_dosbox(dos_dir, work, host):
             f.write("host  %s\ndosbox %s\n" % (x, y))
 
 
-# ---- Bad input --------------------------------------------------------------
+# ---- Bad input and the loader's own services ----------------------------------
 
 # Tiny programs for the loader's error paths, as machine code:
 #   UNKNOWN.COM: int 21h AH = 30h (not provided), then exit with AL as it came back
@@ -416,6 +416,11 @@ TINY = {
     "UNKNOWN.COM": bytes([0xB4, 0x30, 0xCD, 0x21, 0x72, 0x02, 0xB0, 0x00, 0xB4, 0x4C, 0xCD, 0x21]),
     "NOEXIT.COM": bytes([0xC3]),
     "DIVIDE.COM": bytes([0x31, 0xC9, 0xF7, 0xF1]),
+    # COUNT.COM: while int 21h AH = 0Bh says a character is ready, AH = 08h
+    # reads it; exits with the count (it never ends if 0Bh is always ready)
+    "COUNT.COM": bytes([0x31, 0xC9, 0xB4, 0x0B, 0xCD, 0x21, 0x08, 0xC0, 0x74, 0x07, 0xB4, 0x08, 0xCD, 0x21,
+                        0x41, 0xEB, 0xF1, 0x88, 0xC8, 0xB4, 0x4C, 0xCD, 0x21]),
+    "IN.TXT": b"xyz",
 }
 
 
@@ -435,17 +440,19 @@ def bad_input(dos_dir, work):
         check(status != 0 and message in error and "mkboot:" in error and not os.path.exists(img),
               "mkboot refuses %s with a clear message" % what, repr(error))
     # At run time: the loader says what happened on COM1 and ends the machine.
-    for what, program, status, message in (
+    for what, command, status, message in (
             ("an unknown int 21h function gets carry and AX = 1", "UNKNOWN", 1,
              "called int 21h function AH=30h, which this loader does not provide"),
             ("a program that ends without function 4Ch", "NOEXIT", 255,
              "ended through int 20h or 27h, not int 21h function 4Ch"),
-            ("a divide overflow", "DIVIDE", 255, "divide overflow (int 00h)")):
-        run = boot("qemu", dos_dir, folder, program, [program], TINY)
+            ("a divide overflow", "DIVIDE", 255, "divide overflow (int 00h)"),
+            ("input status ready while the input file lasts, then not", "COUNT < IN.TXT", 3, "")):
+        program = command.split()[0]
+        run = boot("qemu", dos_dir, folder, program, [command], TINY)
         if run is None:
             continue
         check(run.status == status and message in run.com1,
-              "qemu: the loader reports %s (status %d)" % (what, status), run.com1[-400:])
+              "qemu: the loader: %s (status %d)" % (what, status), run.com1[-400:])
 
 
 def main():
