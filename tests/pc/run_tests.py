@@ -114,6 +114,50 @@ def flipdemo(emulator, dos_dir, bin_dir, work):
               % (emulator, what), ", ".join(detail))
 
 
+# (object, erase, frames): as the DOSBox checks run WIREDEMO.
+WIRE_RUNS = [("cube", "fill", 7), ("icosahedron", "redraw", 6), ("torus", "fill", 5)]
+WIRE_LINE = re.compile(r"(\d+) frames in \d+\.\d\d s: (more than )?\d+\.\d frames a second\r\n")
+
+
+def wire_hosts(bin_dir, work):
+    out = {}
+    for obj, erase, frames in WIRE_RUNS:
+        host = os.path.join(work, "wire-%s.snap" % obj)
+        env = dict(os.environ, VGA_DISPLAY="none", VGA_STATE=host)
+        subprocess.run([os.path.join(bin_dir, "wiredemo"), "--object", obj, "--erase", erase,
+                        "--frames", str(frames), "--keep-mode"], env=env, check=True, timeout=60,
+                       stdout=subprocess.DEVNULL)
+        out[obj] = host
+    return out
+
+
+def wiredemo(emulator, dos_dir, work, hosts):
+    commands = []
+    for obj, erase, frames in WIRE_RUNS:
+        commands += ["WIREDEMO --object %s --erase %s --frames %d --keep-mode" % (obj, erase, frames),
+                     "VGASNAP %s.SNP" % obj[:4].upper()]
+    # The list ends at the first status other than 0: --frames 0 comes last.
+    commands += ["KEYS q", "WIREDEMO", "WIREDEMO --frames 0"]
+    run = boot(emulator, dos_dir, work, "WIRETEST", commands)
+    if run is None:
+        return
+    printed = [(text, status) for name, text, status in outputs(run) if name == "WIREDEMO.COM"]
+    for i, (obj, erase, frames) in enumerate(WIRE_RUNS):
+        text, status = printed[i] if i < len(printed) else ("", None)
+        m = WIRE_LINE.fullmatch(text)
+        check(m is not None and m.group(1) == str(frames) and status == 0,
+              "%s: WIREDEMO --object %s prints its one line of frames" % (emulator, obj), repr(text))
+        data = run.files.get(obj[:4].upper() + ".SNP")
+        detail = differences(hosts[obj], data) if data and len(data) == snapshot.SIZE else ["no snapshot"]
+        check(not detail, "%s: WIREDEMO --object %s --erase %s, %d frames = host snapshot"
+              % (emulator, obj, erase, frames), ", ".join(detail))
+    rest = printed[len(WIRE_RUNS):]
+    check(len(rest) == 2 and rest[0][0].startswith("0 frames in ") and rest[0][1] == 0,
+          "%s: WIREDEMO ends on q typed ahead" % emulator, repr(rest[:1]))
+    check(len(rest) == 2 and rest[1][1] == 2 and run.status == 2,
+          "%s: WIREDEMO --frames 0 ends with status 2" % emulator, repr(rest[1:]))
+
+
 # ---- Screenshots (QEMU's screendump) ---------------------------------------
 
 def png_pixels(path):
@@ -467,7 +511,10 @@ def main():
         shutil.rmtree(work)
     os.makedirs(work)
     host = host_table(bin_dir)
+    wire = wire_hosts(bin_dir, work) if os.path.exists(os.path.join(dos_dir, "WIREDEMO.COM")) else None
     for emulator in EMULATORS:
+        if wire:
+            wiredemo(emulator, dos_dir, work, wire)
         flipdemo(emulator, dos_dir, bin_dir, work)
         fillbench(emulator, dos_dir, work)
         mathtab(emulator, dos_dir, work, host)
