@@ -49,7 +49,7 @@ Adapter::Adapter() : state_(new State()) {
 // the clock's next event (Refill).
 void Adapter::Out8(uint16_t port, uint8_t value) {
   Settle();
-  trace.Record({Event::Out, 1, bios_depth_ > 0, port, value});
+  trace.Record(Event::Out, 1, bios_depth_ > 0, port, value);
   Tick(PORT_DOTS);
   PortWrite(port, value);
   Refill();
@@ -58,7 +58,7 @@ void Adapter::Out8(uint16_t port, uint8_t value) {
 // One bus cycle: the low byte goes to the port, the high byte to the next.
 void Adapter::Out16Slow(uint16_t port, uint16_t value) {
   Settle();
-  trace.Record({Event::Out, 2, bios_depth_ > 0, port, value});
+  trace.Record(Event::Out, 2, bios_depth_ > 0, port, value);
   Tick(PORT_DOTS);
   PortWrite(port, static_cast<uint8_t>(value));
   PortWrite(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
@@ -69,7 +69,7 @@ uint8_t Adapter::In8Slow(uint16_t port) {
   Settle();
   Tick(PORT_DOTS);
   uint8_t v = PortRead(port);
-  trace.Record({Event::In, 1, bios_depth_ > 0, port, v});
+  trace.Record(Event::In, 1, bios_depth_ > 0, port, v);
   Refill();
   return v;
 }
@@ -80,7 +80,7 @@ uint16_t Adapter::In16Slow(uint16_t port) {
   uint8_t low = PortRead(port);
   uint8_t high = PortRead(static_cast<uint16_t>(port + 1));
   uint16_t v = static_cast<uint16_t>(low | (high << 8));
-  trace.Record({Event::In, 2, bios_depth_ > 0, port, v});
+  trace.Record(Event::In, 2, bios_depth_ > 0, port, v);
   Refill();
   return v;
 }
@@ -309,7 +309,7 @@ uint8_t Adapter::StatusCompute(uint64_t dot) {
 // ---- BIOS bracket, state ---------------------------------------------------------
 
 void Adapter::EnterBios(uint16_t ax) {
-  trace.Record({Event::Bios, 0, bios_depth_ > 0, ax, 0});
+  trace.Record(Event::Bios, 0, bios_depth_ > 0, ax, 0);
   ++bios_depth_;
 }
 

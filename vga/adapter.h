@@ -13,6 +13,8 @@
 
 #include "state.h"
 
+#define VGA_FAST_PATH inline __attribute__((always_inline))
+
 namespace vga {
 
 // One recorded access, in bus order. A 16-bit port write is one event (the
@@ -30,8 +32,16 @@ class Trace {
 public:
   bool on = false;
   std::vector<Event> events;
-  void Record(const Event &e) {
-    if (on) events.push_back(e);
+  // Built in place: no Event on the caller's stack, which a sanitizer build
+  // would otherwise give a frame of its own on every bus cycle.
+  void Record(Event::Kind kind, uint8_t width, bool from_bios, uint32_t where, uint32_t value) {
+    if (!on) return;
+    Event &e = events.emplace_back();
+    e.kind = kind;
+    e.width = width;
+    e.from_bios = from_bios;
+    e.where = where;
+    e.value = value;
   }
   void Clear() { events.clear(); }
 };
@@ -69,15 +79,17 @@ public:
   // of Input Status #1 on the virtual clock take the fast path below;
   // everything else goes through the register blocks.
   void Out8(uint16_t port, uint8_t value);
-  inline void Out16(uint16_t port, uint16_t value);
-  inline uint8_t In8(uint16_t port);
-  inline uint16_t In16(uint16_t port);
+  // Always inline, in sanitizer builds too: a call would cost more than the
+  // fast path itself.
+  VGA_FAST_PATH void Out16(uint16_t port, uint16_t value);
+  VGA_FAST_PATH uint8_t In8(uint16_t port);
+  VGA_FAST_PATH uint16_t In16(uint16_t port);
 
   // The CPU's memory cycles at a physical address; only the window that the
   // Graphics Controller's memory map selects is decoded (reads elsewhere
   // return 0xFF, writes are lost).
   uint8_t Read8(uint32_t address);
-  inline void Write8(uint32_t address, uint8_t value);
+  VGA_FAST_PATH void Write8(uint32_t address, uint8_t value);
 
   // String instructions, as rep stosb and rep movsb make them: Count byte
   // cycles at consecutive offsets of one segment (the offset wraps at 64 KiB),
@@ -180,13 +192,13 @@ private:
   // A read of Input Status #1 that takes no refill: the one fast part of the
   // allowance that it spends from holds more than its cycle, so the read
   // ends before the clock's next event, where the full path would end too.
-  bool FastStatus() {
+  VGA_FAST_PATH bool FastStatus() {
     return fast_left_[STATUS_PART] > PORT_DOTS && !trace.on && clock_ == Clock::Virtual;
   }
   static constexpr int STATUS_PART = 2;
   void Settle(); // adds the fast path's dots to the clock
   void Refill(); // the dots the fast path may spend from now
-  int64_t FastDots() const {
+  VGA_FAST_PATH int64_t FastDots() const {
     int64_t left = 0;
     for (int64_t part : fast_left_)
       left += part;
@@ -212,7 +224,7 @@ private:
   // (the displayed characters, the rest of the line): it is kept with the
   // stretch it holds for, from status_from_ up to status_until_, computed
   // again outside it and forgotten whenever the timing changes.
-  uint8_t StatusAt(uint64_t dot) {
+  VGA_FAST_PATH uint8_t StatusAt(uint64_t dot) {
     attr_data_next_ = false;
     if (dot - status_from_ < status_until_ - status_from_) return status_value_;
     return StatusCompute(dot);
@@ -228,7 +240,11 @@ private:
   void DecodeTiming();
   bool CrtcDecoded(uint16_t port) const;
   void FullStore(uint32_t offset, uint8_t value);
-  uint32_t PlaneMaskFor(uint32_t offset, uint32_t &plane_offset) const;
+  struct PlaneTarget {
+    uint32_t mask;   // the planes, one bit each
+    uint32_t offset; // the offset in each of them
+  };
+  PlaneTarget PlanesFor(uint32_t offset) const;
 
   // Timing.
   void Tick(uint32_t dots) {

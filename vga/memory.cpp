@@ -104,24 +104,21 @@ void Adapter::DecodeMemory() {
 }
 
 // The planes a write at window offset `offset` reaches, and where in them.
-uint32_t Adapter::PlaneMaskFor(uint32_t offset, uint32_t &plane_offset) const {
+Adapter::PlaneTarget Adapter::PlanesFor(uint32_t offset) const {
   switch (write_addressing_) {
   case Addressing::Chain4:
-    plane_offset = offset & 0xFFFC;
-    return map_mask_ & (1u << (offset & 3));
+    return {map_mask_ & (1u << (offset & 3)), offset & 0xFFFC};
   case Addressing::OddEven:
-    plane_offset = offset & 0xFFFE;
-    return map_mask_ & (0x5u << (offset & 1));
+    return {map_mask_ & (0x5u << (offset & 1)), offset & 0xFFFE};
   default:
-    plane_offset = offset & 0xFFFF;
-    return map_mask_;
+    return {map_mask_, offset & 0xFFFF};
   }
 }
 
 void Adapter::WriteSlow(uint32_t address, uint8_t value) {
   Settle();
   if (store_stale_) DecodeMemory();
-  trace.Record({Event::Write, 1, bios_depth_ > 0, address, value});
+  trace.Record(Event::Write, 1, bios_depth_ > 0, address, value);
   Tick(MEMORY_DOTS);
   Refill();
   uint32_t offset = address - window_base_;
@@ -143,18 +140,17 @@ void Adapter::WriteSlow(uint32_t address, uint8_t value) {
   default:
     break;
   }
-  uint32_t plane_offset;
-  uint32_t mask = PlaneMaskFor(offset, plane_offset);
+  PlaneTarget to = PlanesFor(offset);
   for (int p = 0; p < 4; ++p)
-    if (mask & (1u << p)) planes[p][plane_offset] = value;
+    if (to.mask & (1u << p)) planes[p][to.offset] = value;
 }
 
 // The whole write path of the Graphics Controller: set/reset, rotate, the
 // logical function with the latches and the bit mask, by write mode.
 void Adapter::FullStore(uint32_t offset, uint8_t value) {
   const State &s = *state_;
-  uint32_t plane_offset;
-  uint32_t planes = PlaneMaskFor(offset, plane_offset);
+  PlaneTarget to = PlanesFor(offset);
+  uint32_t planes = to.mask, plane_offset = to.offset;
   int mode = reg::WriteMode(s);
   uint8_t rotated = Rotate(value, reg::RotateCount(s));
   uint8_t set_reset = reg::SetReset(s), enable = reg::SetResetEnable(s);
@@ -216,7 +212,7 @@ uint8_t Adapter::Read8(uint32_t address) {
       v = static_cast<uint8_t>(~differ);
     }
   }
-  trace.Record({Event::Read, 1, bios_depth_ > 0, address, v});
+  trace.Record(Event::Read, 1, bios_depth_ > 0, address, v);
   return v;
 }
 

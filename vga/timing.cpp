@@ -144,9 +144,9 @@ void Adapter::Refill() {
   const int64_t WALL_SLICE = 4096 * MEMORY_DOTS;
   int64_t dots = WALL_SLICE;
   if (clock_ == Clock::Virtual)
-    dots = next_event_ > now_
-               ? static_cast<int64_t>(std::min<uint64_t>(next_event_ - now_, MAX_DOTS))
-               : 0;
+    dots = next_event_ <= now_             ? 0
+           : next_event_ - now_ < MAX_DOTS ? static_cast<int64_t>(next_event_ - now_)
+                                           : static_cast<int64_t>(MAX_DOTS);
   int64_t part = dots / 8;
   for (int64_t &left : fast_left_)
     left = part;

@@ -2,7 +2,8 @@
 // access goes to the software VGA adapter that the host layer has bound.
 // The adapter's Write8, Out16, In8 and In16 are inline: a store, a Map Mask
 // write or a status poll that needs no register logic costs no call (see
-// vga/adapter.h).
+// vga/adapter.h), and so are the calls here that lead to them, in sanitizer
+// builds too (VGA_FAST_PATH).
 #ifndef PLATFORM_HOST_PC_TARGET_H
 #define PLATFORM_HOST_PC_TARGET_H
 
@@ -15,7 +16,7 @@ namespace host {
 // null, and the first access goes through BoundAdapter, which sets it.
 extern vga::Adapter *bound;
 vga::Adapter &BoundAdapter();
-inline vga::Adapter &Bus() {
+VGA_FAST_PATH vga::Adapter &Bus() {
   return __builtin_expect(bound != nullptr, 1) ? *bound : BoundAdapter();
 }
 
@@ -40,14 +41,14 @@ inline uint32_t Linear(uint16_t Segment, uint16_t Offset) {
 namespace pc {
 
 inline void Out8(uint16_t Port, uint8_t Value) { host::PortOut8(Port, Value); }
-inline void Out16(uint16_t Port, uint16_t Value) { host::Bus().Out16(Port, Value); }
-inline uint8_t In8(uint16_t Port) { return host::Bus().In8(Port); }
-inline uint16_t In16(uint16_t Port) { return host::Bus().In16(Port); }
+VGA_FAST_PATH void Out16(uint16_t Port, uint16_t Value) { host::Bus().Out16(Port, Value); }
+VGA_FAST_PATH uint8_t In8(uint16_t Port) { return host::Bus().In8(Port); }
+VGA_FAST_PATH uint16_t In16(uint16_t Port) { return host::Bus().In16(Port); }
 
 inline uint8_t Peek8(uint16_t Segment, uint16_t Offset) {
   return host::MemoryRead8(host::Linear(Segment, Offset));
 }
-inline void Poke8(uint16_t Segment, uint16_t Offset, uint8_t Value) {
+VGA_FAST_PATH void Poke8(uint16_t Segment, uint16_t Offset, uint8_t Value) {
   host::Bus().Write8(host::Linear(Segment, Offset), Value);
 }
 // A word access is two byte cycles, low byte first; the offset wraps.
