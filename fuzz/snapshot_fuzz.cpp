@@ -8,6 +8,7 @@
 // any register contents without the fuzzer having to build 256 KiB files.
 #include <stdio.h>
 #include <string.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,10 +30,24 @@ const size_t REGISTER_BYTES = offsetof(vga::State, dac);
 const size_t DAC_BYTES = sizeof(vga::State::dac);
 const size_t SHORT_INPUT = 4096;
 
-std::string Path; // one file per process, rewritten for each input
+// Two files per process, rewritten for each input: one for the inputs as
+// they come, one for the snapshots made of short ones. Each stays open and
+// is overwritten in place, so that its pages are not given back and taken
+// again for every input.
+struct File {
+  std::string path;
+  int fd = -1;
+  void Write(const uint8_t *data, size_t size) {
+    if (fd < 0) fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
+    FUZZ_CHECK(ftruncate(fd, static_cast<off_t>(size)) == 0);
+  }
+};
+File Files[2];
 
 // Kept from input to input: each is a quarter of a megabyte.
-vga::State *Parsed, *FromFile, *Neighbour;
+vga::State *Parsed, *FromFile;
 std::vector<uint8_t> *Made; // the snapshot made of a short input
 
 bool StartsWith(const std::string &s, const std::string &prefix) {
@@ -54,9 +69,8 @@ int CountAfterColon(const std::string &line) {
 // eight plane bytes, placed by s's own bytes. Each difference is reported,
 // and only those: a line per register, DAC lines that cover the entries that
 // differ, plane lines whose counts add up to the plane bytes changed.
-void DiffWithNeighbour(const vga::State &s) {
-  *Neighbour = s;
-  vga::State &n = *Neighbour;
+// `n` comes in equal to s and becomes the neighbour.
+void DiffWithNeighbour(const vga::State &s, vga::State &n) {
   n.misc = 0;
   memset(n.seq, 0, sizeof n.seq);
   memset(n.gc, 0, sizeof n.gc);
@@ -109,7 +123,8 @@ void DiffWithNeighbour(const vga::State &s) {
 }
 
 // A snapshot read back: what vgastate png and vgastate diff do with it.
-void Examine(const vga::State &s, const uint8_t *file) {
+// `copy` is equal to s; it is used up.
+void Examine(const vga::State &s, vga::State &copy, const uint8_t *file) {
   // The file's bytes come back as they were.
   static std::vector<uint8_t> written;
   vga::Serialize(s, written);
@@ -127,10 +142,11 @@ void Examine(const vga::State &s, const uint8_t *file) {
     FUZZ_CHECK(frame.rgb.size() == static_cast<size_t>(frame.width) * frame.height);
   }
 
-  DiffWithNeighbour(s);
+  DiffWithNeighbour(s, copy);
 }
 
-void Read(const uint8_t *data, size_t size) {
+void Read(const uint8_t *data, size_t size, File &file) {
+  const std::string &path = file.path;
   vga::State &s = *Parsed;
   std::string error;
   bool ok = vga::Parse(data, size, s, error);
@@ -139,20 +155,17 @@ void Read(const uint8_t *data, size_t size) {
   FUZZ_CHECK(ok || StartsWith(error, "not a VGA snapshot: "));
 
   // The same bytes as a file, through the reader that vgastate calls.
-  FILE *f = fopen(Path.c_str(), "wb");
-  FUZZ_CHECK(f != nullptr);
-  FUZZ_CHECK(fwrite(data, 1, size, f) == size);
-  FUZZ_CHECK(fclose(f) == 0);
+  file.Write(data, size);
   vga::State &r = *FromFile;
   std::string file_error;
-  bool read = vga::ReadStateFile(Path, r, file_error);
+  bool read = vga::ReadStateFile(path, r, file_error);
   FUZZ_CHECK(read == ok);
   if (!read) {
-    FUZZ_CHECK(file_error == Path + ": " + error);
+    FUZZ_CHECK(file_error == path + ": " + error);
     return;
   }
   FUZZ_CHECK(memcmp(&s, &r, sizeof s) == 0);
-  Examine(s, data);
+  Examine(s, r, data);
 }
 
 } // namespace
@@ -164,22 +177,26 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   std::string in = dir != nullptr && *dir != '\0'     ? dir
                    : access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm"
                                                          : "/tmp";
-  Path = in + "/snapshot-fuzz-" + std::to_string(getpid()) + ".snap";
+  std::string base = in + "/snapshot-fuzz-" + std::to_string(getpid());
+  Files[0].path = base + ".snap";
+  Files[1].path = base + "-made.snap";
   // Neither a missing file nor no data at all is a crash.
   vga::State s;
   std::string error;
-  FUZZ_CHECK(!vga::ReadStateFile(Path + ".missing", s, error) && StartsWith(error, Path));
+  FUZZ_CHECK(!vga::ReadStateFile(base + ".missing", s, error) && StartsWith(error, base));
   FUZZ_CHECK(!vga::Parse(nullptr, vga::STATE_FILE_SIZE, s, error));
-  atexit([] { unlink(Path.c_str()); });
+  atexit([] {
+    for (File &f : Files)
+      unlink(f.path.c_str());
+  });
   Parsed = new vga::State;
   FromFile = new vga::State;
-  Neighbour = new vga::State;
   Made = new std::vector<uint8_t>(vga::STATE_FILE_SIZE);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  Read(data, size);
+  Read(data, size, Files[0]);
   if (size > SHORT_INPUT) return 0;
 
   std::vector<uint8_t> &file = *Made;
@@ -201,6 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       filled += n;
     }
   }
-  Read(file.data(), file.size());
+  Read(file.data(), file.size(), Files[1]);
   return 0;
 }

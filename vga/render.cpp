@@ -41,11 +41,26 @@ const uint32_t MAX_SIDE = 1024; // a frame never exceeds MAX_SIDE x MAX_SIDE
 
 uint32_t Level(uint8_t v) { return ((v & 0x3Fu) * 255u + 31u) / 63u; }
 
-uint16_t CellAddress(const State &s, uint16_t counter) {
-  if (reg::DoubleWord(s)) return static_cast<uint16_t>((counter << 2) | (counter >> 14));
-  if (reg::ByteMode(s)) return counter;
-  uint16_t wrap = reg::WrapBit15(s) ? counter >> 15 : counter >> 13;
-  return static_cast<uint16_t>((counter << 1) | (wrap & 1));
+// How the address counter becomes a plane offset, decided once a frame.
+enum class CellMap : uint8_t { DoubleWord, Byte, Word13, Word15 };
+
+CellMap CellMapOf(const State &s) {
+  if (reg::DoubleWord(s)) return CellMap::DoubleWord;
+  if (reg::ByteMode(s)) return CellMap::Byte;
+  return reg::WrapBit15(s) ? CellMap::Word15 : CellMap::Word13;
+}
+
+uint16_t CellAddress(CellMap map, uint16_t counter) {
+  switch (map) {
+  case CellMap::DoubleWord:
+    return static_cast<uint16_t>((counter << 2) | (counter >> 14));
+  case CellMap::Byte:
+    return counter;
+  case CellMap::Word15:
+    return static_cast<uint16_t>((counter << 1) | ((counter >> 15) & 1));
+  default:
+    return static_cast<uint16_t>((counter << 1) | ((counter >> 13) & 1));
+  }
 }
 
 } // namespace
@@ -127,6 +142,9 @@ void Render(const State &s, uint16_t start, const uint32_t dac_rgb[256], Frame &
     }
   }
 
+  CellMap map = CellMapOf(s);
+  bool map13 = reg::Map13(s), map14 = reg::Map14(s);
+
   bool streamed = false;
   for (uint32_t y = 0; y < height; ++y) {
     // At the line compare the counter starts again from 0 (a split screen).
@@ -161,9 +179,9 @@ void Render(const State &s, uint16_t start, const uint32_t dac_rgb[256], Frame &
       continue;
     }
     for (uint32_t k = 0; k < cells; ++k) {
-      uint16_t a = CellAddress(s, static_cast<uint16_t>(row_start + (k >> divide)));
-      if (!reg::Map13(s)) a = static_cast<uint16_t>((a & ~0x2000) | ((scan & 1) << 13));
-      if (!reg::Map14(s)) a = static_cast<uint16_t>((a & ~0x4000) | ((scan & 2) << 13));
+      uint16_t a = CellAddress(map, static_cast<uint16_t>(row_start + (k >> divide)));
+      if (!map13) a = static_cast<uint16_t>((a & ~0x2000) | ((scan & 1) << 13));
+      if (!map14) a = static_cast<uint16_t>((a & ~0x4000) | ((scan & 2) << 13));
       if (colour256) {
         for (int p = 0; p < 4; ++p)
           *px++ = rgb[s.planes[p][a]];
