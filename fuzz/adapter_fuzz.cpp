@@ -32,8 +32,9 @@ const int MAX_OPERATIONS = 512;
 const int MAX_STREAMS = 2; // each ends in a scan-out of up to 1024 x 1024
 const uint32_t MAX_BLOCK = 2048;
 const uint32_t MAX_DAC_BLOCK = 1024; // wraps around the 256 entries 4 times
-// Fills and moves of any length, up to 64 KiB, but not hundreds per input.
-const uint32_t BLOCK_BYTES = 1u << 18;
+// Fills and moves of any length, up to 64 KiB, but not more than one
+// full-length move (or two fills) an input: each traced byte is a cycle.
+const uint32_t BLOCK_BYTES = 1u << 17;
 
 // Registers and DAC: everything in a State before the planes.
 const size_t REGISTER_BYTES = offsetof(vga::State, planes);

@@ -182,9 +182,16 @@ void Adapter::FullStore(uint32_t offset, uint8_t value) {
 // mode 1 returns 1 bits where every plane enabled in Colour Don't Care
 // matches Colour Compare.
 uint8_t Adapter::Read8(uint32_t address) {
-  Settle();
-  Tick(MEMORY_DOTS);
-  Refill();
+  // The cycle's time from the fast path's allowance when it holds more than
+  // the cycle, as a fast store's; otherwise the full way.
+  int64_t &left = fast_left_[address & 7];
+  if (!trace.on && left > MEMORY_DOTS) {
+    left -= MEMORY_DOTS;
+  } else {
+    Settle();
+    Tick(MEMORY_DOTS);
+    Refill();
+  }
   uint32_t offset = address - window_base_;
   uint8_t v = 0xFF;
   if (offset < window_size_) {
