@@ -154,6 +154,8 @@ struct Twins {
     const vga::State &s = slow.state();
     FUZZ_CHECK(memcmp(&fast.state(), &s, sizeof s) == 0);
     FUZZ_CHECK(fast.Frames() == slow.Frames() && fast.LatchedStart() == slow.LatchedStart());
+    FUZZ_CHECK(fast.LineDots() == slow.LineDots() && fast.FrameLines() == slow.FrameLines() &&
+               fast.FrameDots() == slow.FrameDots() && fast.clock() == slow.clock());
     for (int p = 0; p < 4; ++p)
       FUZZ_CHECK(fast.Latch(p) == slow.Latch(p));
     FUZZ_CHECK(fast.DacMask() == slow.DacMask() && fast.AttrIndex() == slow.AttrIndex() &&

@@ -71,10 +71,13 @@ int main(int argc, char **argv) {
     a.Out8(0x3C9, static_cast<uint8_t>(63 - i / 3 * 2));
   ok &= Save(dir + "/snapshot/unchained.snap", vga::Serialize(a.state()));
   ok &= Save(dir + "/snapshot/magic-only", {'V', 'G', 'A', 'S', 'N', 'A', 'P', '1'});
+  std::vector<uint8_t> longer = vga::Serialize(a.state());
+  longer.push_back(0);
+  ok &= Save(dir + "/snapshot/one-byte-more", longer);
 
   // The system: a grey ramp, a line, a block copy, a flip, a pixel.
   Program demo;
-  demo.U8(4).U16(16).U16(32).U16(5).U16(63).U16(63).U16(63);
+  demo.U8(4).U8(0).U16(16).U16(32).U16(5).U16(63).U16(63).U16(63);
   demo.U8(1).U16(10).U16(20).U16(300).U16(380);
   demo.U8(2).U16(0).U16(0).U16(8).U16(10).U16(200).U16(300);
   demo.U8(3).U32(12345);
@@ -99,6 +102,14 @@ int main(int argc, char **argv) {
   Program text;
   text.U8(0).U8(10).U8(0x13).U8(7).U8(0).U8(0x40).U16(0x4000).U8(0x41).U8(13);
   ok &= Save(dir + "/adapter/text", text.bytes);
+  // The DAC read back, an entry and a half; a store with no plane enabled.
+  Program dac;
+  dac.U8(2);
+  dac.U8(0).U8(0x17).U8(4);
+  for (int i = 0; i < 5; ++i)
+    dac.U8(2).U8(0x19);
+  dac.U8(1).U8(0x14).U16(0x0002).U8(4).U8(0).U16(0x1234).U8(9).U8(13);
+  ok &= Save(dir + "/adapter/dac-read", dac.bytes);
 
   if (!ok) fprintf(stderr, "fuzz_seeds: could not write into %s\n", dir.c_str());
   return ok ? 0 : 1;

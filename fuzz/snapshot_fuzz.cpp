@@ -1,14 +1,16 @@
 // Fuzz target: the snapshot reader that vgastate uses, with any file, and
-// what the tool does with a file it has read: draw it, compare it.
+// what the tools do with a file they have read: draw it, compare it, write
+// it again.
 //
 // The input is the file. A file that is not a snapshot must give a clear
 // error (what is wrong, after the file's name), never a crash. A short input
 // is also made into a well-formed snapshot (its bytes as the registers and
 // DAC, then repeated through the planes), so that drawing and comparing get
 // any register contents without the fuzzer having to build 256 KiB files.
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +46,7 @@ struct File {
     FUZZ_CHECK(ftruncate(fd, static_cast<off_t>(size)) == 0);
   }
 };
-File Files[2];
+File Files[3]; // the inputs, the snapshots made of short ones, the writer's
 
 // Kept from input to input: each is a quarter of a megabyte.
 vga::State *Parsed, *FromFile;
@@ -131,9 +133,16 @@ void Examine(const vga::State &s, vga::State &copy, const uint8_t *file) {
   FUZZ_CHECK(written.size() == vga::STATE_FILE_SIZE &&
              memcmp(written.data(), file, vga::STATE_FILE_SIZE) == 0);
 
-  // The picture, once for each register set (see seen.h).
+  // The picture, once for each register set (see seen.h); and the writer of
+  // vgastate and the programs, whose work does not depend on the contents,
+  // then too: what it writes reads back as the same state.
   static fuzz::Seen drawn;
   if (!drawn.Before(&s.misc, REGISTER_BYTES)) {
+    std::string error;
+    FUZZ_CHECK(vga::WriteStateFile(Files[2].path, s, error));
+    FUZZ_CHECK(vga::ReadStateFile(Files[2].path, copy, error));
+    FUZZ_CHECK(memcmp(&copy, &s, sizeof s) == 0);
+
     uint16_t start = static_cast<uint16_t>((s.crtc[0x0C] << 8) | s.crtc[0x0D]);
     static vga::Frame frame; // up to 4 MiB: one buffer for the whole run
     vga::Render(s, start, frame);
@@ -180,11 +189,16 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   std::string base = in + "/snapshot-fuzz-" + std::to_string(getpid());
   Files[0].path = base + ".snap";
   Files[1].path = base + "-made.snap";
+  Files[2].path = base + "-written.snap";
   // Neither a missing file nor no data at all is a crash.
   vga::State s;
   std::string error;
   FUZZ_CHECK(!vga::ReadStateFile(base + ".missing", s, error) && StartsWith(error, base));
   FUZZ_CHECK(!vga::Parse(nullptr, vga::STATE_FILE_SIZE, s, error));
+  // A directory opens but does not read: the reason follows its name.
+  FUZZ_CHECK(!vga::ReadStateFile(in, s, error) && error == in + ": " + strerror(EISDIR));
+  FUZZ_CHECK(!vga::WriteStateFile(base + ".missing/x.snap", s, error) &&
+             StartsWith(error, base + ".missing/x.snap: "));
   atexit([] {
     for (File &f : Files)
       unlink(f.path.c_str());

@@ -2,8 +2,8 @@
 // operations, with any arguments, on the software adapter.
 //
 // An input is a program of operations: PUTPIXEL, WuLine, Blitter, FlipPage,
-// COLOUR::Set, time passing, and a new GRAPHICSMODE (any mode number, with
-// the heap running out after a few blocks). After each operation the
+// COLOUR::Set or a new COLOUR, time passing, and a new GRAPHICSMODE (any
+// mode number, with the heap running out after a few blocks). After each operation the
 // adapter's trace and state are held against what the operation may do:
 // which ports it uses, which bytes of video memory it writes, what the DAC
 // and the start address hold afterwards. A failed check aborts, like a
@@ -50,7 +50,9 @@ struct Run {
   vga::Adapter &adapter;
   bool checked; // traced, and held against the checks
   GRAPHICSMODE *mode = First;
-  COLOUR colour;
+  COLOUR own;             // the ramp the lines use, until a new one is made
+  COLOUR *colour = &own;
+  std::vector<COLOUR *> colours; // made on the heap by this run
   int flips = 0;
   uint32_t line_steps = 0;
   bool mode_set = false; // a second full mode set per input adds nothing but time
@@ -122,7 +124,7 @@ void Line(Run &r, fuzz::Input &in) {
   int32_t dx = x1 - x0, dy = y1 - y0;
   uint32_t major = static_cast<uint32_t>(std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy));
   if ((r.line_steps += major) > LINE_STEPS) return;
-  r.mode->WuLine(x0, y0, x1, y1, &r.colour);
+  r.mode->WuLine(x0, y0, x1, y1, r.colour);
   if (!r.checked) return;
   // Every store is a pixel of the drawing page, after its plane select; a
   // line of major length n makes at most 2 n + 2 of them.
@@ -139,7 +141,7 @@ void Line(Run &r, fuzz::Input &in) {
   }
   FUZZ_CHECK(stores <= 2 * major + 2);
   // Both end points are drawn at full intensity, and nothing draws over them.
-  uint8_t full = static_cast<uint8_t>(r.colour.BaseColour);
+  uint8_t full = static_cast<uint8_t>(r.colour->BaseColour);
   if (OnPage(*r.mode, x0, y0)) FUZZ_CHECK(PixelAt(r, x0, y0) == full);
   if (OnPage(*r.mode, x1, y1)) FUZZ_CHECK(PixelAt(r, x1, y1) == full);
 }
@@ -221,18 +223,37 @@ void Flip(Run &r, fuzz::Input &in) {
   FUZZ_CHECK(frames_after == frames + 1 || frames_after == frames + 2);
 }
 
+// A ramp: Set on the ramp in use, or (bit 1 of the first byte) a new COLOUR
+// made with the values on the heap, which may give out after 0 or 1 blocks;
+// the new one is the ramp the later lines use.
 void Colour(Run &r, fuzz::Input &in) {
+  uint8_t how = in.U8();
   int16_t base = in.I16(), levels = in.I16();
   uint16_t bits = in.U16();
   int16_t red = in.I16(), green = in.I16(), blue = in.I16();
   uint8_t dac[256][3];
   memcpy(dac, r.State().dac, sizeof dac);
-  r.colour.Set(base, levels, bits, red, green, blue);
+  if (how & 2) {
+    int limit = (how >> 2) % 3 - 1;
+    host::LimitAllocations(limit);
+    COLOUR *made = new COLOUR(base, levels, bits, red, green, blue);
+    host::LimitAllocations(-1);
+    if (made == nullptr) { // no memory: nothing reaches the adapter
+      if (!r.checked) return;
+      FUZZ_CHECK(limit == 0 && r.Events().empty());
+      FUZZ_CHECK(memcmp(dac, r.State().dac, sizeof dac) == 0);
+      return;
+    }
+    r.colours.push_back(made);
+    r.colour = made;
+  } else {
+    r.colour->Set(base, levels, bits, red, green, blue);
+  }
   if (!r.checked) return;
 
-  FUZZ_CHECK(r.colour.BaseColour == base && r.colour.NumLevels == levels &&
-             r.colour.IntensityBits == bits && r.colour.MaxRed == red &&
-             r.colour.MaxGreen == green && r.colour.MaxBlue == blue);
+  const COLOUR &c = *r.colour;
+  FUZZ_CHECK(c.BaseColour == base && c.NumLevels == levels && c.IntensityBits == bits &&
+             c.MaxRed == red && c.MaxGreen == green && c.MaxBlue == blue);
   for (const Event &e : r.Events())
     FUZZ_CHECK(e.kind == Event::Bios ||
                (e.kind == Event::Out && e.width == 1 && (e.where == 0x3C8 || e.where == 0x3C9)));
@@ -247,10 +268,10 @@ void Colour(Run &r, fuzz::Input &in) {
   if (count < 1) return;
   // Level 0 is the peak, clamped to the DAC's range; the last is black.
   const int16_t peak[3] = {red, green, blue};
-  for (int c = 0; c < 3; ++c) {
-    int16_t clamped = peak[c] < 0 ? 0 : peak[c] > 63 ? 63 : peak[c];
-    FUZZ_CHECK(PaletteBlock[0][c] == GammaTable[clamped]);
-    if (count > 1) FUZZ_CHECK(PaletteBlock[count - 1][c] == 0);
+  for (int k = 0; k < 3; ++k) {
+    int16_t clamped = peak[k] < 0 ? 0 : peak[k] > 63 ? 63 : peak[k];
+    FUZZ_CHECK(PaletteBlock[0][k] == GammaTable[clamped]);
+    if (count > 1) FUZZ_CHECK(PaletteBlock[count - 1][k] == 0);
   }
 }
 
@@ -348,6 +369,8 @@ vga::Adapter *Execute(const uint8_t *data, size_t size, bool checked) {
     pc::Release(m->Minima);
     delete m;
   }
+  for (COLOUR *c : r.colours)
+    delete c;
   host::Bind(nullptr);
   return adapter;
 }
