@@ -27,9 +27,10 @@ using vga::Event;
 const uint32_t WINDOW = 0xA0000; // segment 0xA000
 const uint32_t ROW_BYTES = 80;
 const int MAX_OPERATIONS = 256;
-// FlipPage polls Input Status for up to two frames (some 30000 port reads);
-// a few of them per input keep the run fast.
-const int MAX_FLIPS = 4;
+// FlipPage polls Input Status for up to two frames (some 30000 port reads):
+// two flips an input, one to each page, each from any point of a frame
+// (the time before it is the input's); a third would be the first again.
+const int MAX_FLIPS = 2;
 // Lines of any length, but not hundreds of 65535-pixel ones in one input.
 const uint32_t LINE_STEPS = 1u << 18;
 
