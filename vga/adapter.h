@@ -34,7 +34,8 @@ public:
   std::vector<Event> events;
   // Built in place: no Event on the caller's stack, which a sanitizer build
   // would otherwise give a frame of its own on every bus cycle.
-  void Record(Event::Kind kind, uint8_t width, bool from_bios, uint32_t where, uint32_t value) {
+  VGA_FAST_PATH void Record(Event::Kind kind, uint8_t width, bool from_bios, uint32_t where,
+                            uint32_t value) {
     if (!on) return;
     Event &e = events.emplace_back();
     e.kind = kind;

@@ -33,7 +33,7 @@ std::vector<uint8_t> Serialize(const State &s) {
 }
 
 void Serialize(const State &s, std::vector<uint8_t> &out) {
-  out.resize(STATE_FILE_SIZE);
+  if (out.size() != STATE_FILE_SIZE) out.resize(STATE_FILE_SIZE);
   memcpy(out.data(), MAGIC, sizeof MAGIC);
   size_t at = sizeof MAGIC;
   Fields(s, [&](const uint8_t *p, size_t n) {
@@ -94,14 +94,16 @@ bool ReadStateFile(const std::string &path, State &out, std::string &error) {
   return true;
 }
 
+// The fields go to the file as they are, in file order: no copy of the
+// whole state is made.
 bool WriteStateFile(const std::string &path, const State &s, std::string &error) {
-  std::vector<uint8_t> data = Serialize(s);
   FILE *f = fopen(path.c_str(), "wb");
   if (f == nullptr) {
     error = path + ": " + strerror(errno);
     return false;
   }
-  bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+  bool ok = fwrite(MAGIC, 1, sizeof MAGIC, f) == sizeof MAGIC;
+  Fields(s, [&](const uint8_t *p, size_t n) { ok = ok && fwrite(p, 1, n, f) == n; });
   ok = (fclose(f) == 0) && ok;
   if (!ok) error = path + ": write failed";
   return ok;
