@@ -50,7 +50,12 @@ for t in $(fuzz/run.sh --targets); do
   objects+=(-object "$exe")
 done
 
-"$profdata" merge -sparse "$out"/profiles/*.profraw -o "$out/merged.profdata" || exit 1
+# The harnesses' own entry points share their names from target to target;
+# merging them is warned about (merge.log) and they are not reported.
+"$profdata" merge -sparse "$out"/profiles/*.profraw -o "$out/merged.profdata" 2>"$out/merge.log" || {
+  cat "$out/merge.log" >&2
+  exit 1
+}
 # The project's own code: not the harnesses, tests or the system's headers.
 ignore="^$PWD/(fuzz|tests|bench)/|^/usr/"
 "$cov" report "${objects[@]:1}" -instr-profile="$out/merged.profdata" \

@@ -102,13 +102,15 @@ int main(int argc, char **argv) {
   Program text;
   text.U8(0).U8(10).U8(0x13).U8(7).U8(0).U8(0x40).U16(0x4000).U8(0x41).U8(13);
   ok &= Save(dir + "/adapter/text", text.bytes);
-  // The DAC read back, an entry and a half; a store with no plane enabled.
+  // The DAC read back, an entry and a half; a store with no plane enabled;
+  // a CRTC index the adapter does not have, written.
   Program dac;
   dac.U8(2);
   dac.U8(0).U8(0x17).U8(4);
   for (int i = 0; i < 5; ++i)
     dac.U8(2).U8(0x19);
-  dac.U8(1).U8(0x14).U16(0x0002).U8(4).U8(0).U16(0x1234).U8(9).U8(13);
+  dac.U8(1).U8(0x14).U16(0x0002).U8(4).U8(0).U16(0x1234).U8(9);
+  dac.U8(1).U8(0x24).U16(0x0740).U8(13);
   ok &= Save(dir + "/adapter/dac-read", dac.bytes);
 
   if (!ok) fprintf(stderr, "fuzz_seeds: could not write into %s\n", dir.c_str());

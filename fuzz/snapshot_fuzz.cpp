@@ -142,6 +142,7 @@ void Examine(const vga::State &s, vga::State &copy, const uint8_t *file) {
     FUZZ_CHECK(vga::WriteStateFile(Files[2].path, s, error));
     FUZZ_CHECK(vga::ReadStateFile(Files[2].path, copy, error));
     FUZZ_CHECK(memcmp(&copy, &s, sizeof s) == 0);
+    FUZZ_CHECK(vga::Serialize(s) == written); // the form that makes a new vector
 
     uint16_t start = static_cast<uint16_t>((s.crtc[0x0C] << 8) | s.crtc[0x0D]);
     static vga::Frame frame; // up to 4 MiB: one buffer for the whole run
