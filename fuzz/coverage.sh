@@ -82,7 +82,10 @@ awk -v root="$PWD/" '
   END {
     printf "| part | lines | covered | branches | covered |\n|---|---|---|---|---|\n"
     for (i = 1; i <= n; ++i)
-      printf "| %s | %d | %s | %d | %s |\n", parts[i], lines[i], pct(lines[i], lmiss[i]), br[i], pct(br[i], bmiss[i])
+      if (lines[i] == 0)
+        printf "| %s | no fuzz target links it | | | |\n", parts[i]
+      else
+        printf "| %s | %d | %s | %d | %s |\n", parts[i], lines[i], pct(lines[i], lmiss[i]), br[i], pct(br[i], bmiss[i])
     printf "| all | %d | %s | %d | %s |\n", all_l, pct(all_l, all_lm), all_b, pct(all_b, all_bm)
   }' "$out/report.txt" >"$out/summary.txt"
 
