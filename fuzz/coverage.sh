@@ -59,7 +59,7 @@ done
 # The project's own code: not the harnesses, tests or the system's headers.
 ignore="^$PWD/(fuzz|tests|bench)/|^/usr/"
 "$cov" report "${objects[@]:1}" -instr-profile="$out/merged.profdata" \
-  -ignore-filename-regex="$ignore" >"$out/report.txt" || exit 1
+  -ignore-filename-regex="$ignore" >"$out/report.txt" 2>>"$out/merge.log" || exit 1
 "$cov" show "${objects[@]:1}" -instr-profile="$out/merged.profdata" \
   -ignore-filename-regex="$ignore" -show-branches=count -format=html \
   -output-dir="$out/html" >/dev/null 2>&1
