@@ -6,12 +6,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "draw.h"
+
 namespace wiredemo {
 
-// How the drawing page is cleared before a frame: a Map Mask 15 block fill
-// of the rows the page's last frame touched, or its lines drawn again in
-// colour 0.
-enum class Erase { Fill, Redraw };
+using wire::Erase;
 
 // Frames of a headless run (no window: nobody can press Esc) without
 // --frames: two seconds at 70 frames a second.
