@@ -3,7 +3,8 @@
 # table of ratios. No time is asserted anywhere.
 #   make bench            the full run and the table
 #   make bench-ci         a short run, so that CI builds and runs them
-#   make bench-callgrind  instructions per stored byte, line pixel, point
+#   make bench-callgrind  instructions per stored byte, line pixel, point, and
+#                         a wiredemo frame's shares: line, erase, Multiply
 #   make bench-dos        fillbench's loop and the demo line in DOSBox (from
 #                         make dos) beside the host's figures; not a step of
 #                         make test: DOSBox's timing moves with the machine
@@ -21,6 +22,7 @@ bench-ci: build
 bench-callgrind: build
 	@scripts/deps.sh valgrind
 	bench/callgrind.sh $(BENCH)
+	bench/callgrind_frame.sh $(BENCH)
 
 # FILLBNCH.COM (in mode 13h) and LINEBNCH.COM with cycles=max and with
 # cycles=fixed 50000, headless; the sessions' files are kept in build/dos-bench.
