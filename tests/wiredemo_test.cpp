@@ -298,7 +298,7 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
 TEST(WiredemoArguments, BadArgumentIsNamedOnOneLineWithStatus2) {
   struct Case {
     std::vector<std::string> args;
-    const char *named;
+    std::string named;
   } cases[] = {
       {{"--bogus"}, "'--bogus'"},
       {{"cube"}, "'cube'"},
@@ -310,6 +310,8 @@ TEST(WiredemoArguments, BadArgumentIsNamedOnOneLineWithStatus2) {
       {{"--frames", "-3"}, "'-3'"},
       {{"--frames=99999999999999999999"}, "'99999999999999999999'"},
       {{"--erase", "wipe"}, "'wipe'"},
+      {{"--object", "cu\nbe"}, "'cu\\x0Abe'"}, // still one line
+      {{std::string(50, 'z')}, "'" + std::string(40, 'z') + "...'"},
       {{"--frames", "5", "--keep-mode=yes"}, "'--keep-mode=yes'"},
   };
   for (const Case &c : cases) {
