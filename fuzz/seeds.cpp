@@ -113,7 +113,8 @@ int main(int argc, char **argv) {
     }
     return p.bytes;
   };
-  ok &= Save(dir + "/wiredemo/run", line({"--object", "torus", "--frames=70", "--erase", "redraw"}));
+  ok &=
+      Save(dir + "/wiredemo/run", line({"--object", "torus", "--frames=70", "--erase", "redraw"}));
   ok &= Save(dir + "/wiredemo/bad", line({"--frames", "12x", "--keep-mode"}));
   ok &= Save(dir + "/wiredemo/help", line({"--object=CUBE", "--help"}));
   Program segments;

@@ -105,8 +105,7 @@ void Segments(fuzz::Input &in) {
     for (int32_t &c : v) {
       // Mostly near the page, sometimes anywhere.
       uint32_t raw = in.U32();
-      c = raw & 0x80000000u ? static_cast<int32_t>(raw)
-                            : static_cast<int32_t>(raw % 4096) - 1500;
+      c = raw & 0x80000000u ? static_cast<int32_t>(raw) : static_cast<int32_t>(raw % 4096) - 1500;
     }
     int32_t x0 = v[0], y0 = v[1], x1 = v[2], y1 = v[3];
     bool in_range = true;

@@ -166,8 +166,8 @@ TEST_F(WireClipDrawn, DrawsTheVisiblePartAndNothingOutside) {
     StartTrace();
     bool visible = wire::Clip(cx0, cy0, cx1, cy1, wire::WIDTH, wire::HEIGHT);
     if (visible)
-      mode.WuLine(static_cast<int16_t>(cx0), static_cast<int16_t>(cy0),
-                  static_cast<int16_t>(cx1), static_cast<int16_t>(cy1), &ramp);
+      mode.WuLine(static_cast<int16_t>(cx0), static_cast<int16_t>(cy0), static_cast<int16_t>(cx1),
+                  static_cast<int16_t>(cy1), &ramp);
     std::vector<fixture::Pixel> drawn = Pixels(Own());
     EXPECT_EQ(visible, !want.empty()) << "segment " << k;
     std::vector<bool> hit(wire::WIDTH * wire::HEIGHT, false);
@@ -185,8 +185,8 @@ TEST_F(WireClipDrawn, DrawsTheVisiblePartAndNothingOutside) {
         }
       if (!near) ++missing;
     }
-    EXPECT_EQ(missing, 0) << "segment " << k << ": (" << x0 << ", " << y0 << ")-(" << x1
-                          << ", " << y1 << ")";
+    EXPECT_EQ(missing, 0) << "segment " << k << ": (" << x0 << ", " << y0 << ")-(" << x1 << ", "
+                          << y1 << ")";
   }
 }
 
@@ -223,14 +223,16 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
   struct Case {
     const char *object, *erase;
     int frames;
-  } cases[] = {
-      {"cube", "fill", 7}, {"icosahedron", "redraw", 6}, {"torus", "fill", 5}, {"torus", "redraw", 4}};
+  } cases[] = {{"cube", "fill", 7},
+               {"icosahedron", "redraw", 6},
+               {"torus", "fill", 5},
+               {"torus", "redraw", 4}};
   for (const Case &c : cases) {
     frontend::ScratchDir d;
-    frontend::Result r = frontend::Run(
-        kWiredemo,
-        {"--object", c.object, "--erase", c.erase, "--frames", std::to_string(c.frames), "--keep-mode"},
-        {{"VGA_STATE", d / "state.snap"}}, "");
+    frontend::Result r = frontend::Run(kWiredemo,
+                                       {"--object", c.object, "--erase", c.erase, "--frames",
+                                        std::to_string(c.frames), "--keep-mode"},
+                                       {{"VGA_STATE", d / "state.snap"}}, "");
     ASSERT_EQ(r.status, 0) << c.object << ": " << r.err;
     EXPECT_EQ(r.out.find(std::to_string(c.frames) + " frames in "), 0u) << r.out;
     vga::State got;

@@ -122,8 +122,7 @@ Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room) {
     } else if (strcmp(name, "--frames") == 0) {
       if (!Number(value, out.frames) || out.frames < 1) {
         snprintf(message, room, "--frames: '%s' is not a number of frames from 1 to %d",
-                 Shown(value, shown),
-                 static_cast<int>(MAX_FRAMES));
+                 Shown(value, shown), static_cast<int>(MAX_FRAMES));
         return Parsed::Bad;
       }
     } else {
@@ -132,8 +131,7 @@ Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room) {
       } else if (Same(value, "redraw")) {
         out.erase = Erase::Redraw;
       } else {
-        snprintf(message, room, "--erase: unknown way '%s' (fill or redraw)",
-                 Shown(value, shown));
+        snprintf(message, room, "--erase: unknown way '%s' (fill or redraw)", Shown(value, shown));
         return Parsed::Bad;
       }
     }

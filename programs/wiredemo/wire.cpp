@@ -93,8 +93,7 @@ bool Torus(Model &m) {
       double radius = 0.3 * cos(v);
       radius += 0.7;
       double x = radius * cos(u), y = 0.3 * sin(v), z = radius * sin(u);
-      m.vertex[r * SIDES + s].Set(static_cast<REAL>(x), static_cast<REAL>(y),
-                                  static_cast<REAL>(z));
+      m.vertex[r * SIDES + s].Set(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(z));
     }
   }
   for (int16_t r = 0; r < RINGS; ++r)
