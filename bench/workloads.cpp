@@ -353,8 +353,9 @@ struct WireScene {
   int next = 0;
 
   void Init(const char *name) {
-    model = wire::Model();
-    frame = wire::Frame();
+    pc::Release(page.lines);
+    frame.Release();
+    wire::Release(model);
     page = wire::PageContents();
     if (!wire::Make(name, model) || !frame.Init(model)) abort();
     page.lines = static_cast<wire::Line *>(pc::Allocate(sizeof(wire::Line) * model.edges));

@@ -20,6 +20,18 @@ namespace {
 
 const char kWiredemo[] = WIREDEMO_PATH;
 
+// An object and its frame buffers, given back to the heap at the end.
+struct Object {
+  wire::Model model;
+  wire::Frame frame;
+  bool made = false;
+  explicit Object(const char *name) { made = wire::Make(name, model) && frame.Init(model); }
+  ~Object() {
+    frame.Release();
+    wire::Release(model);
+  }
+};
+
 // ---- projection -----------------------------------------------------------------
 
 // Cube corner i is (+-s, +-s, +-s), s = 1 / sqrt(3), x positive when bit 0
@@ -50,8 +62,9 @@ TEST(WireProjection, CubeCornersLandWhereWorkedOutByHand) {
       {512, 0, 1024, 2 * wire::ONE, 7, {225, 200, 11536}},
       {512, 0, 1024, 2 * wire::ONE, 0, {4, 200, 4848}},
   };
-  wire::Model cube;
-  ASSERT_TRUE(wire::Make("cube", cube));
+  Object object("cube");
+  ASSERT_TRUE(object.made);
+  const wire::Model &cube = object.model;
   for (const Case &c : cases) {
     wire::Pose pose;
     pose.pitch = c.pitch;
@@ -75,8 +88,9 @@ TEST(WireProjection, ObjectsHaveTheirEdges) {
     int vertices, edges;
   } cases[] = {{"cube", 8, 12}, {"icosahedron", 12, 30}, {"torus", 200, 400}};
   for (const Case &c : cases) {
-    wire::Model m;
-    ASSERT_TRUE(wire::Make(c.name, m)) << c.name;
+    Object object(c.name);
+    ASSERT_TRUE(object.made) << c.name;
+    const wire::Model &m = object.model;
     EXPECT_EQ(m.vertices, c.vertices) << c.name;
     EXPECT_EQ(m.edges, c.edges) << c.name;
     for (int i = 0; i < m.vertices; ++i) {
@@ -92,8 +106,8 @@ TEST(WireProjection, ObjectsHaveTheirEdges) {
     for (int d : degree)
       EXPECT_EQ(d, expected_degree) << c.name;
   }
-  wire::Model none;
-  EXPECT_FALSE(wire::Make("sphere", none));
+  Object none("sphere");
+  EXPECT_FALSE(none.made);
 }
 
 // ---- clipping ------------------------------------------------------------------------
@@ -201,9 +215,10 @@ void Predict(const char *object, int frames) {
   COLOUR black(0, 1, 0, 0, 0, 0);
   wire::LoadRamps(ramp);
   wire::ModeCanvas canvas{mode, ramp, &black};
-  wire::Model model;
-  wire::Frame frame;
-  EXPECT_TRUE(wire::Make(object, model) && frame.Init(model));
+  Object made(object);
+  EXPECT_TRUE(made.made);
+  wire::Model &model = made.model;
+  wire::Frame &frame = made.frame;
   std::vector<wire::Line> lines(model.edges);
   wire::Pose pose = wire::StartPose();
   for (int k = 1; k <= frames; ++k) {
@@ -260,9 +275,10 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
     // Each drawn edge's ends, in the shown page, where the projected
     // vertices are: lit, and in the first level of the ramp of the last
     // edge drawn that ends there (unless another edge crossed it later).
-    wire::Model model;
-    wire::Frame frame;
-    ASSERT_TRUE(wire::Make(c.object, model) && frame.Init(model));
+    Object made(c.object);
+    ASSERT_TRUE(made.made);
+    wire::Model &model = made.model;
+    wire::Frame &frame = made.frame;
     std::vector<wire::Line> lines(model.edges);
     wire::Pose pose = wire::StartPose();
     for (int k = 0; k < c.frames; ++k)

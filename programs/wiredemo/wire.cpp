@@ -156,6 +156,14 @@ void Turn(Pose &pose, const Spin &spin) {
   pose.roll = (pose.roll + spin.roll % TURN + TURN) % TURN;
 }
 
+void Release(Model &m) {
+  pc::Release(m.vertex);
+  pc::Release(m.edge);
+  m.vertex = nullptr;
+  m.edge = nullptr;
+  m.vertices = m.edges = 0;
+}
+
 MATRIX Rotation(const Pose &pose) {
   // Angle units to radians: 2 pi / 4096, one rounding of one product.
   const REAL unit = 0.0015339808f;
@@ -251,6 +259,13 @@ bool Frame::Init(const Model &m) {
   rotated = Take<POINT>(m.vertices);
   projected = Take<Projected>(m.vertices);
   return rotated != nullptr && projected != nullptr;
+}
+
+void Frame::Release() {
+  pc::Release(rotated);
+  pc::Release(projected);
+  rotated = nullptr;
+  projected = nullptr;
 }
 
 int16_t Frame::Build(const Pose &pose, Line *out) {
