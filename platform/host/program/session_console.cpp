@@ -62,6 +62,11 @@ void ConsoleRestore() {
   raw = 0;
 }
 
+void ConsoleReset() {
+  input_ended = false;
+  ahead = -1;
+}
+
 namespace {
 int ReadByte() {
   unsigned char c = 0;
