@@ -59,7 +59,7 @@ std::string context; // what is being checked, said with a failure
     if (!(condition)) {                                                                            \
       if (fchdir(home) != 0) {                                                                     \
       }                                                                                            \
-      fprintf(stderr, "%s\n", context.c_str());                                                   \
+      fprintf(stderr, "%s\n", context.c_str());                                                    \
       ::fuzz::Fail(__FILE__, __LINE__, #condition);                                                \
     }                                                                                              \
   } while (0)
@@ -95,9 +95,9 @@ bool ProbeLeft(const std::string &path, const std::string (&values)[3], int dept
   bool left = false;
   while (struct dirent *e = readdir(d)) {
     std::string name = e->d_name;
-    bool named = false;
+    bool named = false; // a directory a setting names, made by the check
     for (const std::string &v : values)
-      named |= v.size() >= name.size() && v.compare(v.size() - name.size(), name.size(), name) == 0;
+      named |= v.find(name) != std::string::npos;
     if (name.size() == 17 && StartsWith(name, ".vga-probe-") && !named) left = true;
     if (e->d_type == DT_DIR && name[0] != '.' && depth < 4)
       left |= ProbeLeft(path + "/" + name, values, depth + 1);
@@ -143,8 +143,10 @@ std::string Confine(const std::string &value) {
     size_t slash = value.find('/', start);
     std::string part = value.substr(start, slash == std::string::npos ? slash : slash - start);
     if (part == "..") {
-      if (depth == 0) part = "x";
-      else --depth;
+      if (depth == 0)
+        part = "x";
+      else
+        --depth;
     } else if (!part.empty() && part != ".") {
       ++depth;
     }
@@ -199,8 +201,7 @@ void CheckSettings(uint8_t unset, const std::string (&raw)[3]) {
   std::string error;
   auto lookup = [&](const char *name) -> const char * {
     for (int i = 0; i < 3; ++i)
-      if (strcmp(name, kNames[i]) == 0)
-        return (unset & (1 << i)) ? nullptr : value[i].c_str();
+      if (strcmp(name, kNames[i]) == 0) return (unset & (1 << i)) ? nullptr : value[i].c_str();
     return nullptr;
   };
   const bool ok = host::ReadSettings(lookup, settings, error);

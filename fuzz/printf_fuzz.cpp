@@ -54,9 +54,12 @@ Conversion Make(fuzz::Input &in) {
   for (int i = 0; i < 6; ++i) {
     if (!(flags & (1 << i))) continue;
     spec += kFlags[i];
-    if (kFlags[i] == '-') left = true;
-    else if (kFlags[i] == '0') zero = true;
-    else c.taken = false;
+    if (kFlags[i] == '-')
+      left = true;
+    else if (kFlags[i] == '0')
+      zero = true;
+    else
+      c.taken = false;
   }
   bool any_width = false, any_precision = false;
   int precision = -1;
@@ -125,7 +128,7 @@ Conversion Make(fuzz::Input &in) {
   char conversion = kConversions[in.U8() % (sizeof kConversions - 1)];
   const uint8_t other = in.U8();
   if (other > 0xF0) conversion = static_cast<char>(in.U8()); // any byte at all
-  if (conversion == 0) conversion = 'n';                   // the format's end comes later
+  if (conversion == 0) conversion = 'n';                     // the format's end comes later
   switch (conversion) {
   case 'd':
   case 'i':
@@ -215,8 +218,8 @@ void Compare(const Conversion &c, size_t size, const std::string &dos_format,
   int h = snprintf(host, sizeof host, host_format.c_str(), args...);
   FUZZ_CHECK(h >= 0 && h < static_cast<int>(sizeof host));
   if (n != h || memcmp(full.data(), host, static_cast<size_t>(h) + 1) != 0) {
-    fprintf(stderr, "format \"%s\": DOS %d \"%.*s\", host %d \"%s\"\n", dos_text, n,
-            n < 0 ? 0 : n, full.data(), h, host);
+    fprintf(stderr, "format \"%s\": DOS %d \"%.*s\", host %d \"%s\"\n", dos_text, n, n < 0 ? 0 : n,
+            full.data(), h, host);
     FUZZ_CHECK(!"the DOS printf gives the host's text");
   }
   FUZZ_CHECK(full[h + 1] == '\x7F');

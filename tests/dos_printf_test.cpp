@@ -121,10 +121,10 @@ TEST(DosPrintf, EveryExponentAndTie) {
 // every DOS handle untouched.
 TEST(DosPrintf, RefusesWhatItDoesNotTake) {
   const char *const formats[] = {
-      "%e",    "%g",    "%+d",  "% d",   "%#x",   "%lld",  "%Lf",  "%zu", "%hf",   "%lc",
-      "%ls",   "%05s",  "%-05c", "%.2c", "%5%",   "%-%",   "%401d", "%.401d",
-      "%.36f", "%99999999999d", "%.99999999999f", "%*.*d", "%p", "%n", "abc%", "%.",
-      "%*5d",  "%d %q",
+      "%e",    "%g",  "%+d",   "% d",    "%#x",   "%lld",          "%Lf",
+      "%zu",   "%hf", "%lc",   "%ls",    "%05s",  "%-05c",         "%.2c",
+      "%5%",   "%-%", "%401d", "%.401d", "%.36f", "%99999999999d", "%.99999999999f",
+      "%*.*d", "%p",  "%n",    "abc%",   "%.",    "%*5d",          "%d %q",
   };
   for (const char *f : formats) {
     char text[16];

@@ -98,8 +98,10 @@ void Field(Sink &S, const Conversion &F, char Sign, int32_t Zeros, const char *D
 // a 0 with precision 0); 'h' and 'hh' first cut the value to 16 and 8 bits.
 void Integer(Sink &S, Conversion F, uint32_t Value) {
   const bool Signed = F.Type == 'd' || F.Type == 'i';
-  if (F.Size == 'h') Value = Signed ? static_cast<uint32_t>(static_cast<int16_t>(Value)) : Value & 0xFFFF;
-  if (F.Size == 'H') Value = Signed ? static_cast<uint32_t>(static_cast<int8_t>(Value)) : Value & 0xFF;
+  if (F.Size == 'h')
+    Value = Signed ? static_cast<uint32_t>(static_cast<int16_t>(Value)) : Value & 0xFFFF;
+  if (F.Size == 'H')
+    Value = Signed ? static_cast<uint32_t>(static_cast<int8_t>(Value)) : Value & 0xFF;
   const bool Negative = Signed && (Value >> 31) != 0;
   if (Negative) Value = 0u - Value;
   const uint32_t Base = F.Type == 'x' || F.Type == 'X' ? 16 : 10;
