@@ -47,13 +47,13 @@ std::string Digits(uint32_t value) { return std::to_string(value); }
 
 Conversion Make(fuzz::Input &in) {
   Conversion c;
-  std::string spec = "%";
+  std::string field = "%";
   const uint8_t flags = in.U8();
   static const char kFlags[] = "-0+ #0";
   bool left = false, zero = false;
   for (int i = 0; i < 6; ++i) {
     if (!(flags & (1 << i))) continue;
-    spec += kFlags[i];
+    field += kFlags[i];
     if (kFlags[i] == '-')
       left = true;
     else if (kFlags[i] == '0')
@@ -67,7 +67,7 @@ Conversion Make(fuzz::Input &in) {
   case 1: {
     int w = static_cast<int16_t>(in.U16()) % 600;
     c.stars.push_back(w);
-    spec += '*';
+    field += '*';
     any_width = true;
     if (w > kMaxField || w < -kMaxField) c.taken = false;
     break;
@@ -75,13 +75,13 @@ Conversion Make(fuzz::Input &in) {
   case 2:
   case 3: {
     uint32_t w = 1 + in.U16() % 600;
-    spec += Digits(w);
+    field += Digits(w);
     any_width = true;
     if (w > static_cast<uint32_t>(kMaxField)) c.taken = false;
     break;
   }
   case 4: // past any int
-    spec += "5" + Digits(in.U32()) + Digits(in.U32());
+    field += "5" + Digits(in.U32()) + Digits(in.U32());
     any_width = true;
     c.taken = false;
     break;
@@ -90,14 +90,14 @@ Conversion Make(fuzz::Input &in) {
   }
   switch (in.U8() % 6) {
   case 1:
-    spec += '.';
+    field += '.';
     precision = 0;
     any_precision = true;
     break;
   case 2: {
     int p = static_cast<int16_t>(in.U16()) % 600;
     c.stars.push_back(p);
-    spec += ".*";
+    field += ".*";
     if (p >= 0) {
       precision = p;
       any_precision = true;
@@ -108,13 +108,13 @@ Conversion Make(fuzz::Input &in) {
   case 4: {
     uint32_t p = in.U8() % 50;
     if (in.U8() & 1) p = in.U16() % 600;
-    spec += "." + Digits(p);
+    field += "." + Digits(p);
     precision = static_cast<int>(p);
     any_precision = true;
     break;
   }
   case 5:
-    spec += ".5" + Digits(in.U32()) + Digits(in.U32());
+    field += ".5" + Digits(in.U32()) + Digits(in.U32());
     precision = kMaxField + 1;
     any_precision = true;
     break;
@@ -153,7 +153,7 @@ Conversion Make(fuzz::Input &in) {
     break;
   case '%':
     c.kind = Kind::Percent;
-    if (spec != "%" || length != "") c.taken = false;
+    if (field != "%" || length != "") c.taken = false;
     break;
   default:
     c.kind = Kind::Integer; // an argument it must not take
@@ -163,8 +163,8 @@ Conversion Make(fuzz::Input &in) {
   (void)left;
   (void)any_width;
   c.precision = precision;
-  c.dos = spec + length + conversion;
-  c.host = spec + (length == "l" ? "" : length) + conversion;
+  c.dos = field + length + conversion;
+  c.host = field + (length == "l" ? "" : length) + conversion;
   return c;
 }
 
