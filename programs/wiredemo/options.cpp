@@ -17,7 +17,8 @@ const char USAGE[] =
     "                  (fill, the default) or by drawing the last lines in black\n"
     "  --keep-mode     stay in the graphics mode at the end (for a snapshot)\n"
     "  --help          this text\n"
-    "Keys: arrows change the spin, + and - zoom, space pauses, Esc or q ends.\n"
+    "Keys: arrows change the spin (paused, they turn the object a step), + and -\n"
+    "zoom, space pauses, Esc or q ends.\n"
     "At the end: the frames, the seconds and the frames a second, by the tick clock.\n";
 
 namespace {
