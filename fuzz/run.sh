@@ -23,6 +23,9 @@ TARGETS="
 system 4096
 adapter 4096
 snapshot 263000
+host 4096
+printf 4096
+wiredemo 4096
 "
 
 # The committed corpus keeps small files only; a snapshot target's full-size

@@ -77,7 +77,6 @@ void Adapter::DecodeMemory() {
                                                        : 3);
   } else
     store_ = Store::Masked;
-  store_stale_ = false;
 
   // The fast path's stores into segment A000, for every Map Mask value (see
   // adapter.h); none unless the window holds all of the segment.
@@ -99,8 +98,7 @@ void Adapter::DecodeMemory() {
       f.target = state_->planes[mask == 1 ? 0 : mask == 2 ? 1 : mask == 4 ? 2 : 3];
     }
   }
-  fast_kind_ = fast_by_mask_[map_mask_].kind;
-  fast_target_ = fast_by_mask_[map_mask_].target;
+  fast_ = fast_by_mask_[map_mask_];
 }
 
 // The planes a write at window offset `offset` reaches, and where in them.
@@ -117,7 +115,7 @@ Adapter::PlaneTarget Adapter::PlanesFor(uint32_t offset) const {
 
 void Adapter::WriteSlow(uint32_t address, uint8_t value) {
   Settle();
-  if (store_stale_) DecodeMemory();
+  if (StoreStale()) DecodeMemory();
   trace.Record(Event::Write, 1, bios_depth_ > 0, address, value);
   Tick(MEMORY_DOTS);
   Refill();
@@ -248,9 +246,9 @@ void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t co
   Settle();
   while (count > 0) {
     Settle();
-    if (store_stale_) DecodeMemory();
+    if (StoreStale()) DecodeMemory();
     uint32_t first = linear + offset - FAST_SEGMENT_BASE;
-    bool planes = fast_kind_ == FastStore::Plane || fast_kind_ == FastStore::FourPlanes;
+    bool planes = fast_.kind == FastStore::Plane || fast_.kind == FastStore::FourPlanes;
     if (!planes || trace.on || offset + count > 0x10000u || first >= 0x10000 ||
         first + count > 0x10000)
       break;
@@ -265,11 +263,11 @@ void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t co
       --count;
       continue;
     }
-    if (fast_kind_ == FastStore::FourPlanes)
+    if (fast_.kind == FastStore::FourPlanes)
       for (int p = 0; p < 4; ++p)
         memset(state_->planes[p] + first, value, n);
     else
-      memset(fast_target_ + first, value, n);
+      memset(fast_.target + first, value, n);
     if (clock_ == Clock::Virtual) now_ += static_cast<uint64_t>(n) * MEMORY_DOTS;
     Refill();
     offset = static_cast<uint16_t>(offset + n);
@@ -298,7 +296,7 @@ void Adapter::Move(uint16_t segment, uint16_t to, uint16_t from, uint16_t count,
   Settle();
   while (count > 0) {
     Settle();
-    if (store_stale_) DecodeMemory();
+    if (StoreStale()) DecodeMemory();
     uint32_t source = linear + from - window_base_, target = linear + to - window_base_;
     // Overlapping blocks: only the direction that reads each byte before it
     // is overwritten gives what a block copy gives.

@@ -1,0 +1,163 @@
+// wiredemo: a rotating, depth-cued, anti-aliased wireframe, one page flip a
+// frame. It uses the system only through its public operations: the two
+// pages of GRAPHICSMODE, WuLine and FlipPage, COLOUR ramps, and the
+// rotation matrices and Multiply of the vector math; the rest (projection,
+// clipping, erasing, the keyboard loop) is its own.
+//
+//   wiredemo [--object cube|icosahedron|torus] [--frames N]
+//            [--erase fill|redraw] [--keep-mode] [--help]
+//
+// Keys: arrows change the spin (paused, they turn the object a step), + and -
+// zoom, space pauses, Esc or q ends.
+#include <stdio.h>
+#include <string.h>
+
+#include "colour/colour.h"
+#include "mode/mode.h"
+#include "draw.h"
+#include "options.h"
+#include "pc.h"
+#include "wire.h"
+
+namespace {
+
+// What an arrow key changes: the spin, in angle units a frame, or, while
+// paused, the pose itself (1/128 of a turn).
+const int32_t SPIN_STEP = 2;
+const int32_t TURN_STEP = wire::TURN / 128;
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+struct Controls {
+  wire::Spin spin;
+  bool paused = false;
+  bool quit = false;
+};
+
+// One key, with the scan code of an extended key (the key itself then 0).
+void Handle(int16_t key, int16_t scan, Controls &c, wire::Pose &pose) {
+  const int32_t M = wire::MAX_SPIN;
+  if (key == 0) {
+    // Left, right, up, down: about y, then about x.
+    int32_t yaw = scan == 0x4B ? -1 : scan == 0x4D ? 1 : 0;
+    int32_t pitch = scan == 0x48 ? -1 : scan == 0x50 ? 1 : 0;
+    if (c.paused) {
+      // Paused, the object turns by a step for each key.
+      wire::Spin step;
+      step.yaw = yaw * TURN_STEP;
+      step.pitch = pitch * TURN_STEP;
+      step.roll = 0;
+      wire::Turn(pose, step);
+    } else {
+      c.spin.yaw = Clamp(c.spin.yaw + yaw * SPIN_STEP, -M, M);
+      c.spin.pitch = Clamp(c.spin.pitch + pitch * SPIN_STEP, -M, M);
+    }
+    return;
+  }
+  switch (key) {
+  case '+':
+  case '=':
+    pose.distance = Clamp(pose.distance * 7 / 8, wire::MIN_DISTANCE, wire::MAX_DISTANCE);
+    break;
+  case '-':
+  case '_':
+    pose.distance = Clamp(pose.distance * 8 / 7, wire::MIN_DISTANCE, wire::MAX_DISTANCE);
+    break;
+  case ' ':
+    c.paused = !c.paused;
+    break;
+  case 27:
+  case 'q':
+  case 'Q':
+    c.quit = true;
+    break;
+  default:
+    break;
+  }
+}
+
+// The program's blocks on the heap, given back when it ends.
+struct Blocks {
+  wire::Model model;
+  wire::Frame frame;
+  wire::PageContents page[2];
+  ~Blocks() {
+    for (wire::PageContents &p : page)
+      pc::Release(p.lines);
+    frame.Release();
+    wire::Release(model);
+  }
+};
+
+int Run(const wiredemo::Options &o) {
+  Blocks blocks;
+  wire::Model &model = blocks.model;
+  wire::Frame &frame = blocks.frame;
+  wire::PageContents(&page)[2] = blocks.page;
+  bool ready = wire::Make(o.object, model) && frame.Init(model);
+  for (wire::PageContents &p : page) {
+    p.lines = static_cast<wire::Line *>(
+        pc::Allocate(static_cast<size_t>(model.edges) * sizeof(wire::Line)));
+    ready = ready && p.lines != nullptr;
+  }
+  if (!ready) {
+    fprintf(stderr, "wiredemo: not enough memory for the %s\n", o.object);
+    return 1;
+  }
+
+  GRAPHICSMODE mode(_320by400in256);
+  // The ramps after the mode set, which loads the default palette.
+  COLOUR ramp[wire::RAMPS];
+  wire::LoadRamps(ramp);
+  COLOUR black(0, 1, 0, 0, 0, 0);
+  wire::ModeCanvas canvas{mode, ramp, &black};
+
+  wire::Pose pose = wire::StartPose();
+  Controls controls;
+  int32_t frames = o.frames > 0 ? o.frames : pc::Headless() ? wiredemo::HEADLESS_FRAMES : 0;
+  const int32_t start = pc::Clock();
+  int32_t done = 0;
+  while (frames == 0 || done < frames) {
+    // At most one key a frame, so that a scripted run sees each in turn;
+    // the loop never waits for one.
+    if (pc::KeyReady()) {
+      int16_t key = pc::GetKey();
+      int16_t scan = key == 0 ? pc::GetKey() : 0;
+      Handle(key, scan, controls, pose);
+      if (controls.quit) break;
+    }
+    if (!controls.paused) wire::Turn(pose, controls.spin);
+    wire::DrawFrame(canvas, page[mode.Page & 1], frame, pose, o.erase);
+    mode.FlipPage();
+    ++done;
+  }
+  const int32_t ticks = pc::Clock() - start;
+
+  if (!o.keep_mode) pc::SetVideoMode(0x03);
+  // The tick clock runs at 1193182 / 65536 ticks a second.
+  double seconds = ticks * 65536.0 / 1193182.0;
+  if (ticks > 0)
+    printf("%d frames in %.2f s: %.1f frames a second\n", static_cast<int>(done), seconds,
+           done / seconds);
+  else
+    printf("%d frames in 0.00 s: more than %.1f frames a second\n", static_cast<int>(done),
+           done * 1193182.0 / 65536.0);
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  wiredemo::Options options;
+  char message[160];
+  switch (wiredemo::Parse(argc, argv, options, message, sizeof message)) {
+  case wiredemo::Parsed::Run:
+    return Run(options);
+  case wiredemo::Parsed::Help:
+    fputs(wiredemo::USAGE, stdout);
+    return 0;
+  default:
+    fprintf(stderr, "wiredemo: %s\n", message);
+    return 2;
+  }
+}
