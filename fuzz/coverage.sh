@@ -68,7 +68,7 @@ ignore="^$PWD/(fuzz|tests|bench)/|^/usr/"
 # (3), branches (3). Files are summed by the part of the project they are in.
 awk -v root="$PWD/" '
   BEGIN {
-    n = split("vga/ source/mode/ source/colour/ source/math/ source/ tools/ platform/host/", parts, " ")
+    n = split("vga/ source/mode/ source/colour/ source/math/ source/ tools/ platform/host/ platform/dos/ programs/", parts, " ")
   }
   NF == 13 && $1 != "Filename" && $1 != "TOTAL" {
     f = $1; sub("^" root, "", f)
