@@ -124,20 +124,23 @@ void DiffWithNeighbour(const vga::State &s, vga::State &n) {
   FUZZ_CHECK(vgastate::Diff(s, s).empty());
 }
 
+// Register sets already seen (see seen.h). The scan-out depends only on the
+// registers; the file writer's and reader's work on a snapshot does not
+// depend on its contents at all. Those are checked for each register set.
+fuzz::Seen Drawn;
+
 // A snapshot read back: what vgastate png and vgastate diff do with it.
-// `copy` is equal to s; it is used up.
-void Examine(const vga::State &s, vga::State &copy, const uint8_t *file) {
+// `copy` is equal to s; it is used up. `fresh`: s has a new register set.
+void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool fresh) {
   // The file's bytes come back as they were.
   static std::vector<uint8_t> written;
   vga::Serialize(s, written);
   FUZZ_CHECK(written.size() == vga::STATE_FILE_SIZE &&
              memcmp(written.data(), file, vga::STATE_FILE_SIZE) == 0);
 
-  // The picture, once for each register set (see seen.h); and the writer of
-  // vgastate and the programs, whose work does not depend on the contents,
-  // then too: what it writes reads back as the same state.
-  static fuzz::Seen drawn;
-  if (!drawn.Before(&s.misc, REGISTER_BYTES)) {
+  // The writer of vgastate and the programs: what it writes reads back as the
+  // same state. The picture.
+  if (fresh) {
     std::string error;
     FUZZ_CHECK(vga::WriteStateFile(Files[2].path, s, error));
     FUZZ_CHECK(vga::ReadStateFile(Files[2].path, copy, error));
@@ -155,7 +158,10 @@ void Examine(const vga::State &s, vga::State &copy, const uint8_t *file) {
   DiffWithNeighbour(s, copy);
 }
 
-void Read(const uint8_t *data, size_t size, File &file) {
+// `made`: a snapshot made of a short input, well-formed by construction; it
+// goes through the file reader when its register set is new. Any other input
+// goes through it every time.
+void Read(const uint8_t *data, size_t size, File &file, bool made) {
   const std::string &path = file.path;
   vga::State &s = *Parsed;
   std::string error;
@@ -163,10 +169,16 @@ void Read(const uint8_t *data, size_t size, File &file) {
   bool snapshot = size == vga::STATE_FILE_SIZE && memcmp(data, MAGIC, MAGIC_BYTES) == 0;
   FUZZ_CHECK(ok == snapshot);
   FUZZ_CHECK(ok || StartsWith(error, "not a VGA snapshot: "));
+  bool fresh = ok && !Drawn.Before(&s.misc, REGISTER_BYTES);
 
+  vga::State &r = *FromFile;
+  if (made && !fresh) {
+    r = s;
+    Examine(s, r, data, fresh);
+    return;
+  }
   // The same bytes as a file, through the reader that vgastate calls.
   file.Write(data, size);
-  vga::State &r = *FromFile;
   std::string file_error;
   bool read = vga::ReadStateFile(path, r, file_error);
   FUZZ_CHECK(read == ok);
@@ -175,7 +187,7 @@ void Read(const uint8_t *data, size_t size, File &file) {
     return;
   }
   FUZZ_CHECK(memcmp(&s, &r, sizeof s) == 0);
-  Examine(s, r, data);
+  Examine(s, r, data, fresh);
 }
 
 } // namespace
@@ -211,7 +223,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  Read(data, size, Files[0]);
+  Read(data, size, Files[0], false);
   if (size > SHORT_INPUT) return 0;
 
   std::vector<uint8_t> &file = *Made;
@@ -233,6 +245,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       filled += n;
     }
   }
-  Read(file.data(), file.size(), Files[1]);
+  Read(file.data(), file.size(), Files[1], true);
   return 0;
 }
