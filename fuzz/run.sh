@@ -92,8 +92,11 @@ run_one() {
   fi
   local before
   before=$(ls "$kept" | wc -l)
+  # Inputs that run faster are picked more often (up to 30 times): a few
+  # slow ones (a 64 KiB traced move, a full page copied) no longer take most
+  # of the time, and the features they reach stay in the corpus.
   "$exe" -max_total_time="$seconds" -timeout=10 -max_len="$(max_len "$t")" \
-    -artifact_prefix="$kept/" -print_final_stats=1 \
+    -entropic_scale_per_exec_time=1 -artifact_prefix="$kept/" -print_final_stats=1 \
     "$corpus" "fuzz/corpus/$t" "$work/seeds/$t" >>"$log" 2>&1
   local status=$?
   local runs secs rate corpus_size
