@@ -71,13 +71,18 @@ int CountAfterColon(const std::string &line) {
 // eight plane bytes, placed by s's own bytes. Each difference is reported,
 // and only those: a line per register, DAC lines that cover the entries that
 // differ, plane lines whose counts add up to the plane bytes changed.
-// `n` comes in equal to s and becomes the neighbour.
-void DiffWithNeighbour(const vga::State &s, vga::State &n) {
-  n.misc = 0;
-  memset(n.seq, 0, sizeof n.seq);
-  memset(n.gc, 0, sizeof n.gc);
-  memset(n.crtc, 0, sizeof n.crtc);
-  memset(n.attr, 0, sizeof n.attr);
+// `n` comes in equal to s and becomes the neighbour. Without
+// `registers_too` the neighbour keeps s's registers: the lines that name
+// them depend on the registers alone, and were checked when the register
+// set was new.
+void DiffWithNeighbour(const vga::State &s, vga::State &n, bool registers_too) {
+  if (registers_too) {
+    n.misc = 0;
+    memset(n.seq, 0, sizeof n.seq);
+    memset(n.gc, 0, sizeof n.gc);
+    memset(n.crtc, 0, sizeof n.crtc);
+    memset(n.attr, 0, sizeof n.attr);
+  }
   memset(n.dac, 0, sizeof n.dac);
   uint8_t *planes = &n.planes[0][0];
   int changed = 0;
@@ -89,15 +94,9 @@ void DiffWithNeighbour(const vga::State &s, vga::State &n) {
       ++changed;
     }
   }
-  int registers = s.misc != 0, dac = 0;
-  for (size_t i = 0; i < sizeof s.seq; ++i)
-    registers += s.seq[i] != 0;
-  for (size_t i = 0; i < sizeof s.gc; ++i)
-    registers += s.gc[i] != 0;
-  for (size_t i = 0; i < sizeof s.crtc; ++i)
-    registers += s.crtc[i] != 0;
-  for (size_t i = 0; i < sizeof s.attr; ++i)
-    registers += s.attr[i] != 0;
+  int registers = 0, dac = 0;
+  for (size_t i = 0; registers_too && i < REGISTER_BYTES; ++i)
+    registers += (&s.misc)[i] != 0;
   for (const auto &entry : s.dac)
     dac += (entry[0] | entry[1] | entry[2]) != 0;
 
@@ -124,22 +123,44 @@ void DiffWithNeighbour(const vga::State &s, vga::State &n) {
   FUZZ_CHECK(vgastate::Diff(s, s).empty());
 }
 
-// Register sets already seen (see seen.h). The scan-out depends only on the
-// registers; the file writer's and reader's work on a snapshot does not
-// depend on its contents at all. Those are checked for each register set.
-fuzz::Seen Drawn;
+// What was seen before (see seen.h). The scan-out's work and size depend
+// only on the registers it reads (below); the file writer's and reader's
+// work, the serializer's and the diff of a state with itself do not depend
+// on the contents at all: each copies or compares every byte the same way.
+// For a snapshot made of a short input those are checked once for each set
+// of the scan-out's registers; every input that is itself a snapshot file
+// goes through the reader, the serializer and the diff with itself. The
+// diff's lines for the registers depend on all of them: once for each
+// register set.
+fuzz::Seen Drawn, Named;
+
+// The registers that the scan-out reads (the reg:: accessors of
+// vga/render.cpp), with the start address; the palette entries, which give
+// colours only, aside. Keep in step with render.cpp.
+size_t ScanoutKey(const vga::State &s, uint8_t key[fuzz::Seen::KEY_BYTES]) {
+  const uint8_t bytes[] = {s.seq[0],     s.seq[1],     s.gc[5],      s.crtc[0x01],
+                           s.crtc[0x07], s.crtc[0x09], s.crtc[0x0C], s.crtc[0x0D],
+                           s.crtc[0x12], s.crtc[0x13], s.crtc[0x14], s.crtc[0x17],
+                           s.crtc[0x18], s.attr[0x10], s.attr[0x12], s.attr[0x14]};
+  memcpy(key, bytes, sizeof bytes);
+  return sizeof bytes;
+}
 
 // A snapshot read back: what vgastate png and vgastate diff do with it.
-// `copy` is equal to s; it is used up. `fresh`: s has a new register set.
-void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool fresh) {
-  // The file's bytes come back as they were.
+// `copy` is equal to s; it is used up. `all`: the checks whose outcome does
+// not depend on the contents too; `fresh`: s has new scan-out registers.
+void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool all, bool fresh) {
+  // The file's bytes come back as they were; a state has no difference with
+  // itself.
   static std::vector<uint8_t> written;
-  vga::Serialize(s, written);
-  FUZZ_CHECK(written.size() == vga::STATE_FILE_SIZE &&
-             memcmp(written.data(), file, vga::STATE_FILE_SIZE) == 0);
-
-  // The writer of vgastate and the programs: what it writes reads back as the
-  // same state. The picture.
+  if (all || fresh) {
+    vga::Serialize(s, written);
+    FUZZ_CHECK(written.size() == vga::STATE_FILE_SIZE &&
+               memcmp(written.data(), file, vga::STATE_FILE_SIZE) == 0);
+    FUZZ_CHECK(vgastate::Diff(s, s).empty());
+  }
+  // The writer of vgastate and the programs writes what reads back as the
+  // same state; the picture.
   if (fresh) {
     std::string error;
     FUZZ_CHECK(vga::WriteStateFile(Files[2].path, s, error));
@@ -155,12 +176,12 @@ void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool fr
     FUZZ_CHECK(frame.rgb.size() == static_cast<size_t>(frame.width) * frame.height);
   }
 
-  DiffWithNeighbour(s, copy);
+  DiffWithNeighbour(s, copy, !Named.Before(&s.misc, REGISTER_BYTES));
 }
 
 // `made`: a snapshot made of a short input, well-formed by construction; it
-// goes through the file reader when its register set is new. Any other input
-// goes through it every time.
+// goes through the file reader when its scan-out registers are new. Any
+// other input goes through it every time.
 void Read(const uint8_t *data, size_t size, File &file, bool made) {
   const std::string &path = file.path;
   vga::State &s = *Parsed;
@@ -169,12 +190,13 @@ void Read(const uint8_t *data, size_t size, File &file, bool made) {
   bool snapshot = size == vga::STATE_FILE_SIZE && memcmp(data, MAGIC, MAGIC_BYTES) == 0;
   FUZZ_CHECK(ok == snapshot);
   FUZZ_CHECK(ok || StartsWith(error, "not a VGA snapshot: "));
-  bool fresh = ok && !Drawn.Before(&s.misc, REGISTER_BYTES);
+  uint8_t key[fuzz::Seen::KEY_BYTES];
+  bool fresh = ok && !Drawn.Before(key, ScanoutKey(s, key));
 
   vga::State &r = *FromFile;
   if (made && !fresh) {
     r = s;
-    Examine(s, r, data, fresh);
+    Examine(s, r, data, false, false);
     return;
   }
   // The same bytes as a file, through the reader that vgastate calls.
@@ -187,7 +209,7 @@ void Read(const uint8_t *data, size_t size, File &file, bool made) {
     return;
   }
   FUZZ_CHECK(memcmp(&s, &r, sizeof s) == 0);
-  Examine(s, r, data, fresh);
+  Examine(s, r, data, true, fresh);
 }
 
 } // namespace
