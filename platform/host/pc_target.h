@@ -27,6 +27,8 @@ void MemoryWrite8(uint32_t Address, uint8_t Value);
 void BiosSetVideoMode(uint8_t Mode);
 void BiosSetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table);
 int16_t KeyboardRead();
+bool KeyboardReady();
+bool NoMonitor();
 int32_t TickClock();
 
 inline uint32_t Linear(uint16_t Segment, uint16_t Offset) {
@@ -70,6 +72,8 @@ inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {
   host::BiosSetDacBlock(First, Count, Table);
 }
 inline int16_t GetKey() { return host::KeyboardRead(); }
+inline bool KeyReady() { return host::KeyboardReady(); }
+inline bool Headless() { return host::NoMonitor(); }
 inline int32_t Clock() { return host::TickClock(); }
 
 } // namespace pc
