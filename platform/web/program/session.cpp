@@ -1,0 +1,202 @@
+// The browser program's start and end. Before the program's own global
+// objects are built (their constructors already talk to the adapter), it
+// binds the platform to a software adapter on the wall clock, installs the
+// keyboard, and makes the program's waits give control back to the browser.
+// The page (platform/web/page/vga.js) shows the adapter on a canvas through
+// requestAnimationFrame, together with its state, by calling web_view.
+//
+// The retrace follows real time at 70 Hz, as in the host's window. A
+// program waits for it by polling the status register; a poll made more
+// than a couple of milliseconds before the next retrace sleeps (through
+// Asyncify) until shortly before it, and the rest of the wait is the
+// program's own polling. A browser timer that fires late costs that frame,
+// as a slow program on a PC misses one. The key wait sleeps until the page
+// has a key.
+#include <emscripten.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "extended.h"
+#include "host.h"
+
+#if WEB_ASYNCIFY
+// Sleeps this many milliseconds (Asyncify).
+EM_JS(void, web_sleep, (double ms),
+      { return Asyncify.handleSleep(function(wakeUp) { Module.web.sleep(ms, wakeUp); }); });
+
+// The next character the page has, waiting for one (Asyncify).
+EM_JS(int, web_wait_key, (),
+      { return Asyncify.handleSleep(function(wakeUp) { Module.web.waitKey(wakeUp); }); });
+#else
+// Without Asyncify (built only to measure what it costs) nothing can wait:
+// a sleep returns at once, and a key wait takes what the page has, or the
+// end of input.
+EM_JS(void, web_sleep, (double ms), {});
+EM_JS(int, web_wait_key, (), { return Module.web.nextKey(); });
+#endif
+
+// Whether the page has a character waiting.
+EM_JS(int, web_key_ready, (), { return Module.web.keyReady() ? 1 : 0; });
+
+// The program is ending: the page takes its last picture now, while the
+// runtime is still there.
+EM_JS(void, web_ending, (), { Module.web.ending(); });
+
+namespace web {
+namespace {
+
+// A poll sleeps when the next retrace is further away than this, and wakes
+// this much before it: a margin for the browser's timers.
+const double kSleepFromMs = 3.0;
+const double kWakeEarlyMs = 2.0;
+
+// What the page shows, laid out as 32-bit words for it to read (vga.js
+// reads them by these offsets; keep the two in step).
+struct View {
+  uint32_t rgb;           // address of the picture, 0x00RRGGBB a pixel
+  uint32_t width, height; // of the picture
+  uint32_t latched_start; // start address the monitor shows
+  uint32_t start;         // start address the CRTC registers hold
+  uint32_t map_mask;      // Sequencer register 2
+  uint32_t store_page;    // 32 KiB page of the program's last store, 0xFFFFFFFF none yet
+  uint32_t planes;        // address of the four 64 KiB planes
+  uint32_t palette;       // address of the 256 DAC colours, 0x00RRGGBB
+  uint32_t frames;        // retraces so far
+  uint32_t key_waits;     // key waits begun so far
+  uint32_t waiting;       // 1 while the program waits for a key
+  uint32_t writes;        // address of the ring of the last port writes
+  uint32_t writes_count;  // in the ring, up to kWrites
+  uint32_t writes_next;   // where the next goes
+  uint32_t graphics;      // 1 in a graphics mode, 0 in text
+};
+
+// The last port writes, as the page lists them.
+const int kWrites = 8;
+struct PortWrite {
+  uint32_t port;
+  uint32_t value;
+  uint32_t width;     // 1 or 2 bytes
+  uint32_t from_bios; // made by the video BIOS
+};
+
+struct Session {
+  vga::Adapter *adapter = nullptr;
+  vga::Frame frame;
+  uint32_t palette[256] = {};
+  PortWrite writes[kWrites] = {};
+  View view = {};
+  bool waiting = false;
+  uint32_t key_waits = 0;
+  uint32_t store_page = 0xFFFFFFFFu;
+};
+
+Session *session = nullptr;
+
+// Takes the port writes and the program's stores from the trace.
+void Collect() {
+  vga::Trace &trace = session->adapter->trace;
+  View &v = session->view;
+  for (const vga::Event &e : trace.events) {
+    if (e.kind == vga::Event::Out) {
+      session->writes[v.writes_next] = {e.where, e.value, e.width, e.from_bios ? 1u : 0u};
+      v.writes_next = (v.writes_next + 1) % kWrites;
+      if (v.writes_count < kWrites) ++v.writes_count;
+    } else if (e.kind == vga::Event::Write && !e.from_bios && e.where >= 0xA0000 &&
+               e.where < 0xB0000) {
+      session->store_page = (e.where - 0xA0000) >= 0x8000 ? 1 : 0;
+    }
+  }
+  trace.Clear();
+}
+
+// The picture and the state as they are now. On the wall clock a retrace
+// that has come since the program's last bus cycle is taken first, so the
+// monitor shows what it would while the program sleeps.
+View *Update() {
+  vga::Adapter &a = *session->adapter;
+  a.Advance(0);
+  Collect();
+  a.Scanout(session->frame);
+  const vga::State &s = a.state();
+  vga::Palette(s, a.DacMask(), session->palette);
+  View &v = session->view;
+  v.rgb = reinterpret_cast<uintptr_t>(session->frame.rgb.data());
+  v.width = static_cast<uint32_t>(session->frame.width);
+  v.height = static_cast<uint32_t>(session->frame.height);
+  v.latched_start = a.LatchedStart();
+  v.start = static_cast<uint32_t>(s.crtc[0x0C] << 8 | s.crtc[0x0D]);
+  v.map_mask = s.seq[2];
+  v.store_page = session->store_page;
+  v.planes = reinterpret_cast<uintptr_t>(&s.planes[0][0]);
+  v.palette = reinterpret_cast<uintptr_t>(session->palette);
+  v.frames = static_cast<uint32_t>(a.Frames());
+  v.key_waits = session->key_waits;
+  v.waiting = session->waiting ? 1 : 0;
+  v.writes = reinterpret_cast<uintptr_t>(session->writes);
+  v.graphics = (s.gc[6] & 1) ? 1 : 0;
+  return &v;
+}
+
+// Before each port read: a poll of Input Status #1 far from the next
+// retrace sleeps until shortly before it.
+void OnPortRead(uint16_t port) {
+  if (port != 0x3DA && port != 0x3BA) return;
+  vga::Adapter &a = *session->adapter;
+  double ms = static_cast<double>(a.DotsToRetrace()) * 1000.0 / a.DotsPerSecond();
+  if (ms > kSleepFromMs) web_sleep(ms - kWakeEarlyMs);
+}
+
+int NextKey() {
+  ++session->key_waits;
+  session->waiting = true;
+  int c = web_wait_key();
+  session->waiting = false;
+  return c;
+}
+
+// A floating-point fault ends the program as the PC's run-time ends it.
+void OnFault(Fault fault) {
+  const char *kind = fault == Fault::Invalid        ? "Domain"
+                     : fault == Fault::DivideByZero ? "Divide by 0"
+                                                    : "Overflow";
+  fprintf(stderr, "Floating point error: %s.\nAbnormal program termination\n", kind);
+  fflush(nullptr);
+  web_ending();
+  emscripten_force_exit(3);
+}
+
+void EndSession() {
+  fflush(nullptr);
+  web_ending();
+}
+
+__attribute__((constructor(102))) void StartSession() {
+  session = new Session;
+  session->adapter = new vga::Adapter;
+  host::Bind(session->adapter);
+  session->adapter->SetClock(vga::Adapter::Clock::Wall);
+  session->adapter->trace.on = true;
+  host::SetKeySource(NextKey);
+  host::SetKeyReadySource([] { return web_key_ready() != 0; });
+  // The page is the monitor: somebody watches.
+  host::SetHeadlessSource([] { return false; });
+  host::SetPortReadListener(OnPortRead);
+  SetFaultHandler(OnFault);
+  atexit(EndSession);
+}
+
+} // namespace
+} // namespace web
+
+// Called by the page each animation frame, and once more at the end.
+extern "C" EMSCRIPTEN_KEEPALIVE web::View *web_view() { return web::Update(); }
+
+// For the page's check: the start address the CRTC registers hold and the
+// one the monitor latched, read from the adapter itself.
+extern "C" EMSCRIPTEN_KEEPALIVE int web_start_address() {
+  const vga::State &s = web::session->adapter->state();
+  return s.crtc[0x0C] << 8 | s.crtc[0x0D];
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int web_latched_start() {
+  return web::session->adapter->LatchedStart();
+}
