@@ -36,11 +36,6 @@ void SetHeadlessSource(std::function<bool()> source);
 // Called with AL before the BIOS sets a video mode (int 10h AH = 00h).
 void SetModeListener(std::function<void(uint8_t)> listener);
 
-// Called with the port before every port read the program makes (a poll
-// of the status register is one): where a front end that must not be
-// blocked (the browser's) gives control back while the program waits.
-void SetPortReadListener(std::function<void(uint16_t)> listener);
-
 // Where Clock takes its ticks from. Without a source, the ticks of the real
 // time elapsed since the program started.
 void SetClockSource(std::function<int32_t()> source);

@@ -47,11 +47,6 @@ std::function<void(uint8_t)> &ModeListener() {
   return listener;
 }
 
-std::function<void(uint16_t)> &PortReadListener() {
-  static std::function<void(uint16_t)> listener;
-  return listener;
-}
-
 std::function<int32_t()> &Ticks() {
   static std::function<int32_t()> ticks;
   return ticks;
@@ -96,25 +91,14 @@ void Bind(vga::Adapter *adapter) {
 void SetKeySource(std::function<int()> source) { Keys() = std::move(source); }
 void SetKeyReadySource(std::function<bool()> source) { KeysReady() = std::move(source); }
 void SetHeadlessSource(std::function<bool()> source) { HeadlessCheck() = std::move(source); }
-void SetModeListener(std::function<void(uint8_t)> listener) {
-  ModeListener() = std::move(listener);
-}
-void SetPortReadListener(std::function<void(uint16_t)> listener) {
-  PortReadListener() = std::move(listener);
-}
+void SetModeListener(std::function<void(uint8_t)> listener) { ModeListener() = std::move(listener); }
 void SetClockSource(std::function<int32_t()> source) { Ticks() = std::move(source); }
 void LimitAllocations(int count) { AllocationsLeft() = count; }
 
 void PortOut8(uint16_t Port, uint8_t Value) { Adapter().Out8(Port, Value); }
 void PortOut16(uint16_t Port, uint16_t Value) { Adapter().Out16(Port, Value); }
-uint8_t PortIn8(uint16_t Port) {
-  if (PortReadListener()) PortReadListener()(Port);
-  return Adapter().In8(Port);
-}
-uint16_t PortIn16(uint16_t Port) {
-  if (PortReadListener()) PortReadListener()(Port);
-  return Adapter().In16(Port);
-}
+uint8_t PortIn8(uint16_t Port) { return Adapter().In8(Port); }
+uint16_t PortIn16(uint16_t Port) { return Adapter().In16(Port); }
 uint8_t MemoryRead8(uint32_t Address) { return Adapter().Read8(Address); }
 void MemoryWrite8(uint32_t Address, uint8_t Value) { Adapter().Write8(Address, Value); }
 void BiosSetVideoMode(uint8_t Mode) {

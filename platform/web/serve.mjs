@@ -46,6 +46,11 @@ export function serve(dir, port = 0) {
       "Content-Type": TYPES[extname(file)] || "application/octet-stream",
       "Content-Length": size,
       "Cache-Control": "no-cache",
+      // Cross-origin isolation: the page's clock then has microseconds,
+      // fine enough for a program to see a retrace of 64 us (without it,
+      // browsers round performance.now() to a tenth of a millisecond).
+      "Cross-Origin-Opener-Policy": "same-origin",
+      "Cross-Origin-Embedder-Policy": "require-corp",
     });
     createReadStream(file).pipe(res);
   });

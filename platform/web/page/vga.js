@@ -158,7 +158,7 @@
   ];
   let screenImage = null;
   const dacImage = dacContext.createImageData(16, 16);
-  const planeImage = planeContexts[0].createImageData(160, 410);
+  const planeImage = planeContexts[0].createImageData(160, 400);
   const shown = {}; // text last put into each panel field
 
   function setText(id, text) {
@@ -204,13 +204,15 @@
     setText("frames", String(v.frames));
     setText("mapmask", hex(v.mapMask, 2) + " planes " +
       [0, 1, 2, 3].filter((p) => v.mapMask & (1 << p)).join(" "));
+    // web::Access: kind (0 a byte to a port, 1 a word, 2 a BIOS call), where, value.
     let list = "";
     for (let k = 0; k < v.writesCount; ++k) {
       const i = (v.writesNext - v.writesCount + k + 8) % 8;
       const w = (v.writes >>> 2) + i * 4;
-      const width = words[w + 2];
-      list += hex(words[w], 3) + " \u2190 " + hex(words[w + 1], width * 2) +
-        (words[w + 3] ? " (BIOS)" : "") + "\n";
+      const kind = words[w], where = words[w + 1], value = words[w + 2];
+      list += kind === 2
+        ? "int 10h AX=" + hex(value, 4) + (value < 0x100 ? " (mode " + hex(value, 2) + "h)" : "") + "\n"
+        : hex(where, 3) + " \u2190 " + hex(value, kind === 1 ? 4 : 2) + "\n";
     }
     setText("writes", list);
 
@@ -222,18 +224,17 @@
     dacContext.putImageData(dacImage, 0, 0);
 
     // Each plane as a picture: one byte a pixel through the DAC, 80 bytes a
-    // row, page 0 (offsets 0000-7FFF) on the left, page 1 on the right.
+    // row, 400 rows; page 0 (offset 0000) on the left, page 1 (8000) on the
+    // right. In the unchained 256-colour modes plane p holds every fourth
+    // pixel of the screen, columns p, p + 4, ...
     const px = new Uint32Array(planeImage.data.buffer);
     for (let p = 0; p < 4; ++p) {
       const base = v.planes + p * 65536;
-      for (let y = 0; y < 410; ++y) {
+      for (let y = 0; y < 400; ++y) {
         for (let half = 0; half < 2; ++half) {
           const row = y * 160 + half * 80;
-          const offset = half * 0x8000 + y * 80;
-          for (let x = 0; x < 80; ++x) {
-            const o = offset + x;
-            px[row + x] = o < (half + 1) * 0x8000 ? colours[bytes[base + o]] : 0xff000000;
-          }
+          const from = base + half * 0x8000 + y * 80;
+          for (let x = 0; x < 80; ++x) px[row + x] = colours[bytes[from + x]];
         }
       }
       planeContexts[p].putImageData(planeImage, 0, 0);
@@ -242,8 +243,16 @@
     if (!r.ended) say(r.name + (v.waiting ? " waits for a key" : " running"));
   }
 
+  // The picture and the panel take a few milliseconds to draw. While the
+  // program sleeps until shortly before a retrace, that work must not fall
+  // on its waking, or it misses the retrace (which lasts 64 us) and the
+  // frame: when a retrace is near, this animation frame is left out.
+  const NEAR_RETRACE_MS = 5;
   function frame() {
-    if (run && !run.ended) show(run);
+    const r = run;
+    if (r && r.module && !r.ended && !r.dead) {
+      if (r.keyWake || r.module._web_to_retrace() > NEAR_RETRACE_MS) show(r);
+    }
     requestAnimationFrame(frame);
   }
 

@@ -18,6 +18,7 @@
 
 #include "extended.h"
 #include "host.h"
+#include "pc.h"
 
 #if WEB_ASYNCIFY
 // Sleeps this many milliseconds (Asyncify).
@@ -64,50 +65,22 @@ struct View {
   uint32_t frames;        // retraces so far
   uint32_t key_waits;     // key waits begun so far
   uint32_t waiting;       // 1 while the program waits for a key
-  uint32_t writes;        // address of the ring of the last port writes
-  uint32_t writes_count;  // in the ring, up to kWrites
+  uint32_t writes;        // address of the ring of the last port writes (web::Access)
+  uint32_t writes_count;  // in the ring, up to web::ACCESSES
   uint32_t writes_next;   // where the next goes
   uint32_t graphics;      // 1 in a graphics mode, 0 in text
-};
-
-// The last port writes, as the page lists them.
-const int kWrites = 8;
-struct PortWrite {
-  uint32_t port;
-  uint32_t value;
-  uint32_t width;     // 1 or 2 bytes
-  uint32_t from_bios; // made by the video BIOS
 };
 
 struct Session {
   vga::Adapter *adapter = nullptr;
   vga::Frame frame;
   uint32_t palette[256] = {};
-  PortWrite writes[kWrites] = {};
   View view = {};
   bool waiting = false;
   uint32_t key_waits = 0;
-  uint32_t store_page = 0xFFFFFFFFu;
 };
 
 Session *session = nullptr;
-
-// Takes the port writes and the program's stores from the trace.
-void Collect() {
-  vga::Trace &trace = session->adapter->trace;
-  View &v = session->view;
-  for (const vga::Event &e : trace.events) {
-    if (e.kind == vga::Event::Out) {
-      session->writes[v.writes_next] = {e.where, e.value, e.width, e.from_bios ? 1u : 0u};
-      v.writes_next = (v.writes_next + 1) % kWrites;
-      if (v.writes_count < kWrites) ++v.writes_count;
-    } else if (e.kind == vga::Event::Write && !e.from_bios && e.where >= 0xA0000 &&
-               e.where < 0xB0000) {
-      session->store_page = (e.where - 0xA0000) >= 0x8000 ? 1 : 0;
-    }
-  }
-  trace.Clear();
-}
 
 // The picture and the state as they are now. On the wall clock a retrace
 // that has come since the program's last bus cycle is taken first, so the
@@ -115,7 +88,6 @@ void Collect() {
 View *Update() {
   vga::Adapter &a = *session->adapter;
   a.Advance(0);
-  Collect();
   a.Scanout(session->frame);
   const vga::State &s = a.state();
   vga::Palette(s, a.DacMask(), session->palette);
@@ -126,24 +98,17 @@ View *Update() {
   v.latched_start = a.LatchedStart();
   v.start = static_cast<uint32_t>(s.crtc[0x0C] << 8 | s.crtc[0x0D]);
   v.map_mask = s.seq[2];
-  v.store_page = session->store_page;
+  v.store_page = accesses.last_store == 0 ? 0xFFFFFFFFu : (accesses.last_store - 1) >> 15;
   v.planes = reinterpret_cast<uintptr_t>(&s.planes[0][0]);
   v.palette = reinterpret_cast<uintptr_t>(session->palette);
   v.frames = static_cast<uint32_t>(a.Frames());
   v.key_waits = session->key_waits;
   v.waiting = session->waiting ? 1 : 0;
-  v.writes = reinterpret_cast<uintptr_t>(session->writes);
+  v.writes = reinterpret_cast<uintptr_t>(accesses.ring);
+  v.writes_count = accesses.count;
+  v.writes_next = accesses.next;
   v.graphics = (s.gc[6] & 1) ? 1 : 0;
   return &v;
-}
-
-// Before each port read: a poll of Input Status #1 far from the next
-// retrace sleeps until shortly before it.
-void OnPortRead(uint16_t port) {
-  if (port != 0x3DA && port != 0x3BA) return;
-  vga::Adapter &a = *session->adapter;
-  double ms = static_cast<double>(a.DotsToRetrace()) * 1000.0 / a.DotsPerSecond();
-  if (ms > kSleepFromMs) web_sleep(ms - kWakeEarlyMs);
 }
 
 int NextKey() {
@@ -175,21 +140,39 @@ __attribute__((constructor(102))) void StartSession() {
   session->adapter = new vga::Adapter;
   host::Bind(session->adapter);
   session->adapter->SetClock(vga::Adapter::Clock::Wall);
-  session->adapter->trace.on = true;
   host::SetKeySource(NextKey);
   host::SetKeyReadySource([] { return web_key_ready() != 0; });
   // The page is the monitor: somebody watches.
   host::SetHeadlessSource([] { return false; });
-  host::SetPortReadListener(OnPortRead);
   SetFaultHandler(OnFault);
   atexit(EndSession);
 }
 
 } // namespace
+
+Accesses accesses = {};
+
+// A poll of Input Status #1 far from the next retrace sleeps until shortly
+// before it.
+void BeforePortRead(uint16_t Port) {
+  if ((Port != 0x3DA && Port != 0x3BA) || session == nullptr) return;
+  vga::Adapter &a = *session->adapter;
+  double ms = static_cast<double>(a.DotsToRetrace()) * 1000.0 / a.DotsPerSecond();
+  if (ms > kSleepFromMs) web_sleep(ms - kWakeEarlyMs);
+}
+
 } // namespace web
 
 // Called by the page each animation frame, and once more at the end.
 extern "C" EMSCRIPTEN_KEEPALIVE web::View *web_view() { return web::Update(); }
+
+// Milliseconds until the next retrace, for the page to keep its own work
+// away from the moments the program must be polling.
+extern "C" EMSCRIPTEN_KEEPALIVE double web_to_retrace() {
+  vga::Adapter &a = *web::session->adapter;
+  a.Advance(0);
+  return static_cast<double>(a.DotsToRetrace()) * 1000.0 / a.DotsPerSecond();
+}
 
 // For the page's check: the start address the CRTC registers hold and the
 // one the monitor latched, read from the adapter itself.
