@@ -5,6 +5,7 @@
 #   make web-serve   the page on 127.0.0.1 (WEB_PORT, default 8070)
 #   make web-test    the page in headless Chromium against the host's pictures
 #                    (a step of make test); build/web-test keeps its pictures
+#   make web-bench   what Asyncify costs: sizes, and wiredemo timed with and without
 WEB_BUILD_DIR = build/web-obj
 WEB_DIR = build/web
 WEB_TEST_DIR = build/web-test
@@ -15,7 +16,7 @@ WEB_PACKAGES = emscripten node-acorn
 WEB_TEST_PACKAGES = chromium
 WEB_NODE = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web web-serve web-test web-test-deps
+.PHONY: web web-serve web-test web-test-deps web-bench
 
 web:
 	@scripts/deps.sh $(WEB_PACKAGES)
@@ -37,3 +38,11 @@ web-test: web build web-test-deps
 	node tests/web/browser_test.mjs --site $(WEB_DIR) --bin $(VGA_BIN) --work $(WEB_TEST_DIR)
 
 TEST_STEPS += web-test
+
+# What Asyncify costs: a second build without it (build/web-plain, for
+# measuring only: its programs cannot wait), both timed side by side.
+web-bench: web web-test-deps
+	$(WEB_NODE) emcmake cmake -S platform/web -B build/web-plain-obj -DWEB_ASYNCIFY=OFF \
+	  -DWEB_OUTPUT_DIR=$(CURDIR)/build/web-plain >/dev/null
+	$(WEB_NODE) cmake --build build/web-plain-obj -j $(JOBS)
+	node tests/web/asyncify_bench.mjs --with $(WEB_DIR) --without build/web-plain

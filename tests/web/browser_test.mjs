@@ -222,6 +222,14 @@ async function main() {
     await keyWait(page, 2);
     await comparePicture(page, flip[1], "flipdemo, after the key button");
 
+    // The choice of program starts the other one.
+    await page.select("#program", "wiredemo");
+    await page.waitForFunction(() => {
+      const r = window.vgaPage.run;
+      return r.name === "wiredemo" && r.view && r.view.graphics === 1 && r.view.frames > 10;
+    }, { timeout: 20000 });
+    check(true, "choosing wiredemo runs it");
+
     // wiredemo for a number of frames.
     await page.goto(url + `?program=wiredemo&args=--frames%20${WIRE_FRAMES}%20--keep-mode`);
     const wireStatus = await ended(page);

@@ -3,8 +3,9 @@
 // animation frame shows the adapter's picture and state, which it reads
 // from the program's memory (web_view, platform/web/program/session.cpp).
 //
-// The address may choose the program and its arguments:
-//   index.html?program=wiredemo&args=--frames%20100
+// The address may choose the program and its arguments, and (to measure
+// the program's own work) the adapter's virtual clock, without pacing:
+//   index.html?program=wiredemo&args=--frames%20100&clock=virtual
 "use strict";
 
 (function () {
@@ -101,6 +102,10 @@
           keyReady() {
             return r.keys.length > 0;
           },
+          // Without Asyncify (a build for measuring only): no waiting.
+          nextKey() {
+            return r.keys.length ? r.keys.shift() : -1;
+          },
           ending() {
             show(r);
           },
@@ -117,6 +122,8 @@
         if (r.dead) return;
         r.module = module;
         say(name + " running");
+        // clock=virtual: the adapter's own time, no pacing (for measuring).
+        if (params.get("clock") === "virtual") module._web_unpaced();
         module.run(args);
       })
       .catch((e) => {

@@ -78,6 +78,7 @@ struct Session {
   View view = {};
   bool waiting = false;
   uint32_t key_waits = 0;
+  bool unpaced = false; // the virtual clock: nothing sleeps (web_unpaced)
 };
 
 Session *session = nullptr;
@@ -155,7 +156,7 @@ Accesses accesses = {};
 // A poll of Input Status #1 far from the next retrace sleeps until shortly
 // before it.
 void BeforePortRead(uint16_t Port) {
-  if ((Port != 0x3DA && Port != 0x3BA) || session == nullptr) return;
+  if ((Port != 0x3DA && Port != 0x3BA) || session == nullptr || session->unpaced) return;
   vga::Adapter &a = *session->adapter;
   double ms = static_cast<double>(a.DotsToRetrace()) * 1000.0 / a.DotsPerSecond();
   if (ms > kSleepFromMs) web_sleep(ms - kWakeEarlyMs);
@@ -165,6 +166,14 @@ void BeforePortRead(uint16_t Port) {
 
 // Called by the page each animation frame, and once more at the end.
 extern "C" EMSCRIPTEN_KEEPALIVE web::View *web_view() { return web::Update(); }
+
+// For measuring what the program's own work costs: before main, the
+// adapter goes on the virtual clock, as the headless host's, so that every
+// wait for retrace passes in the adapter's time and nothing sleeps.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_unpaced() {
+  web::session->unpaced = true;
+  web::session->adapter->SetClock(vga::Adapter::Clock::Virtual);
+}
 
 // Milliseconds until the next retrace, for the page to keep its own work
 // away from the moments the program must be polling.
