@@ -18,7 +18,7 @@ WEB_NODE = NODE_PATH=/usr/share/nodejs
 
 .PHONY: web web-serve web-test web-test-deps web-bench
 
-web:
+web: deps
 	@scripts/deps.sh $(WEB_PACKAGES)
 	$(WEB_NODE) emcmake cmake -S platform/web -B $(WEB_BUILD_DIR) -DWEB_OUTPUT_DIR=$(CURDIR)/$(WEB_DIR) >/dev/null
 	$(WEB_NODE) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
@@ -28,14 +28,22 @@ web-serve: web
 	node platform/web/serve.mjs $(WEB_DIR) $(WEB_PORT)
 
 # Chromium from Debian, npm (Debian's, where no node of the machine brings
-# one) and puppeteer-core as the lock file pins it, without a browser of its own.
+# one) and puppeteer-core as the lock file pins it, without a browser of its
+# own. Where they cannot be installed (no root, no sudo) the check is
+# skipped with a message, except in CI (CI set), where that is a failure.
 web-test-deps:
 	@scripts/deps.sh $(WEB_TEST_PACKAGES)
 	@command -v npm >/dev/null 2>&1 || scripts/deps.sh npm
 	@cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 
-web-test: web build web-test-deps
-	node tests/web/browser_test.mjs --site $(WEB_DIR) --bin $(VGA_BIN) --work $(WEB_TEST_DIR)
+web-test: web build
+	@if $(MAKE) --no-print-directory web-test-deps; then \
+	  node tests/web/browser_test.mjs --site $(WEB_DIR) --bin $(VGA_BIN) --work $(WEB_TEST_DIR); \
+	elif [ -n "$$CI" ]; then \
+	  echo "web-test: Chromium or puppeteer-core cannot be installed" >&2; exit 1; \
+	else \
+	  echo "web-test: skipped (Chromium or puppeteer-core not available)"; \
+	fi
 
 TEST_STEPS += web-test
 

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# The size of the programs' .wasm and .js in a built page folder, together.
+# The size of a built page folder: the programs' .wasm and .js together, and
+# with the page's own files.
 set -euo pipefail
 dir=${1:-build/web}
-total=0
-for f in "$dir"/*.wasm "$dir"/*.js; do
-  [ -e "$f" ] || continue
-  case $(basename "$f") in vga.js | programs.js) continue ;; esac
-  total=$((total + $(stat -c %s "$f")))
+programs=0
+page=0
+for f in "$dir"/*; do
+  [ -f "$f" ] || continue
+  size=$(stat -c %s "$f")
+  case $(basename "$f") in
+  vga.js | programs.js | *.html | *.css) page=$((page + size)) ;;
+  *.wasm | *.js) programs=$((programs + size)) ;;
+  esac
 done
-echo "web: the programs' wasm and js come to $total bytes ($((total / 1024)) KiB)"
+echo "web: the programs' wasm and js come to $programs bytes ($((programs / 1024)) KiB)," \
+  "$((programs + page)) bytes with the page"
