@@ -53,6 +53,7 @@ struct Accesses {
   uint32_t count;      // in the ring, up to ACCESSES
   uint32_t next;       // where the next one goes
   uint32_t last_store; // offset of the last store + 1; 0 none yet
+  uint32_t changes;    // counts the accesses above, so that the page sees when none came
 };
 extern Accesses accesses;
 
@@ -60,9 +61,11 @@ inline void Took(Access::Kind kind, uint32_t where, uint32_t value) {
   accesses.ring[accesses.next] = {kind, where, value, 0};
   accesses.next = (accesses.next + 1) % ACCESSES;
   if (accesses.count < ACCESSES) ++accesses.count;
+  ++accesses.changes;
 }
 inline void Stored(uint16_t Segment, uint16_t Offset) {
   if (Segment == 0xA000) accesses.last_store = Offset + 1u;
+  ++accesses.changes;
 }
 
 // Before each port read: where a wait for retrace gives the browser its turn.

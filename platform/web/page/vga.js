@@ -107,6 +107,7 @@
             return r.keys.length ? r.keys.shift() : -1;
           },
           ending() {
+            r.ending = true;
             show(r);
           },
         },
@@ -161,7 +162,7 @@
   const FIELDS = [
     "rgb", "width", "height", "latchedStart", "start", "mapMask", "storePage", "planes",
     "palette", "frames", "keyWaits", "waiting", "writes", "writesCount", "writesNext",
-    "graphics",
+    "graphics", "changes",
   ];
   let screenImage = null;
   const dacImage = dacContext.createImageData(16, 16);
@@ -187,8 +188,15 @@
     const words = m.HEAPU32; // after the call: memory may have grown
     const v = {};
     FIELDS.forEach((f, i) => (v[f] = words[at + i]));
+    const last = r.view;
     r.view = v;
     const bytes = m.HEAPU8;
+    setText("frames", String(v.frames));
+    if (!r.ended) say(r.name + (v.waiting ? " waits for a key" : " running"));
+    // Nothing the program did since the last picture, and the same page
+    // shown: the picture and the panel stand as they are.
+    if (last && last.changes === v.changes && last.latchedStart === v.latchedStart &&
+        last.width === v.width && !r.ending) return;
 
     // The picture.
     if (v.width > 0 && v.height > 0) {
@@ -208,7 +216,6 @@
     setText("latched", hex(v.latchedStart, 4) + " " + page(v.latchedStart));
     setText("start", hex(v.start, 4) + " " + page(v.start));
     setText("drawing", v.storePage === 0xffffffff ? "-" : "page " + v.storePage);
-    setText("frames", String(v.frames));
     setText("mapmask", hex(v.mapMask, 2) + " planes " +
       [0, 1, 2, 3].filter((p) => v.mapMask & (1 << p)).join(" "));
     // web::Access: kind (0 a byte to a port, 1 a word, 2 a BIOS call), where, value.
@@ -246,8 +253,6 @@
       }
       planeContexts[p].putImageData(planeImage, 0, 0);
     }
-
-    if (!r.ended) say(r.name + (v.waiting ? " waits for a key" : " running"));
   }
 
   // The picture and the panel take a few milliseconds to draw. While the

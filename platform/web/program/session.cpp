@@ -69,6 +69,7 @@ struct View {
   uint32_t writes_count;  // in the ring, up to web::ACCESSES
   uint32_t writes_next;   // where the next goes
   uint32_t graphics;      // 1 in a graphics mode, 0 in text
+  uint32_t changes;       // moves with every port write, BIOS call and store
 };
 
 struct Session {
@@ -109,6 +110,7 @@ View *Update() {
   v.writes_count = accesses.count;
   v.writes_next = accesses.next;
   v.graphics = (s.gc[6] & 1) ? 1 : 0;
+  v.changes = accesses.changes;
   return &v;
 }
 
