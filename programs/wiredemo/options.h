@@ -6,12 +6,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "draw.h"
+
 namespace wiredemo {
 
-// How the drawing page is cleared before a frame: a Map Mask 15 block fill
-// of the rows the page's last frame touched, or its lines drawn again in
-// colour 0.
-enum class Erase { Fill, Redraw };
+using wire::Erase;
 
 // Frames of a headless run (no window: nobody can press Esc) without
 // --frames: two seconds at 70 frames a second.
@@ -28,7 +27,9 @@ struct Options {
 enum class Parsed { Run, Help, Bad };
 
 // Reads the arguments (option names and values in any case). On Bad,
-// `message` holds one line naming the argument at fault.
+// `message` (room bytes, at least 1) holds one line naming the argument at
+// fault: at most its first 40 characters, any outside printable ASCII
+// shown as \xNN.
 Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room);
 
 extern const char USAGE[];
