@@ -222,6 +222,14 @@ async function main() {
     await keyWait(page, 2);
     await comparePicture(page, flip[1], "flipdemo, after the key button");
 
+    // An extended key is two characters, 0 and its scan code, as in the
+    // window: one arrow satisfies both of flipdemo's waits.
+    await page.click("#restart");
+    await keyWait(page, 1);
+    await page.keyboard.press("ArrowLeft");
+    check(await ended(page, 20000) === 0, "one arrow key ends flipdemo");
+    await comparePicture(page, flip[2], "flipdemo after one arrow key, end");
+
     // The choice of program starts the other one.
     await page.select("#program", "wiredemo");
     await page.waitForFunction(() => {
