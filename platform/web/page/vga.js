@@ -141,10 +141,13 @@
   }
 
   // Keys go to the program in order; one that it waits for wakes it from
-  // the event loop, not from inside the handler.
+  // the event loop, not from inside the handler. Like the BIOS's keyboard
+  // buffer, the queue holds a few keys: a key held down while the program
+  // reads none does not pile up without end.
+  const KEYS_HELD = 32;
   function type(chars) {
     const r = run;
-    if (!r || r.ended) return;
+    if (!r || r.ended || r.keys.length + chars.length > KEYS_HELD) return;
     r.keys.push(...chars);
     if (r.keyWake) {
       const wakeUp = r.keyWake;
