@@ -1,6 +1,8 @@
 // Writes the fuzz targets' starting inputs into DIR/<target>/: real
-// snapshots of the adapter for the snapshot reader, and short programs of
-// the kind a demo runs for the other two. libFuzzer mutates from there.
+// snapshots of the adapter for the snapshot reader, short programs of the
+// kind a demo runs for the system and the adapter, settings and keys for
+// the host layer, and conversions for the DOS printf. libFuzzer mutates
+// from there.
 //
 //   fuzz_seeds DIR
 #include <stdint.h>
@@ -51,7 +53,7 @@ int main(int argc, char **argv) {
   }
   std::string dir = argv[1];
   bool ok = true;
-  for (const char *target : {"", "/system", "/adapter", "/snapshot", "/wiredemo"})
+  for (const char *target : {"", "/system", "/adapter", "/snapshot", "/wiredemo", "/host", "/printf"})
     mkdir((dir + target).c_str(), 0777);
 
   // Snapshots: text mode after power-on, mode 13h, and the unchained mode
@@ -122,6 +124,36 @@ int main(int argc, char **argv) {
   for (int32_t c : {-100, -125, 420, 525, 160, 200, 480, 600, -50, 30, 30, -50})
     segments.U32(static_cast<uint32_t>(c + 1500)); // the target takes raw % 4096 - 1500
   ok &= Save(dir + "/wiredemo/segments", segments.bytes);
+
+  // The host layer: a scratch directory's layout byte, the unset byte,
+  // VGA_DISPLAY, VGA_SCREENSHOTS and VGA_STATE ended by NUL, the order of
+  // the keyboard calls, the keys.
+  auto host = [](const std::string &display, const std::string &shots, const std::string &state,
+                 const std::string &keys) {
+    std::string s = std::string("\x3F\x00", 2) + display + '\0' + shots + '\0' + state + '\0';
+    s += '\x05';
+    s += keys;
+    return std::vector<uint8_t>(s.begin(), s.end());
+  };
+  ok &= Save(dir + "/host/headless", host("none", "shots", "state.snap", "ab"));
+  ok &= Save(dir + "/host/window", host("Window", "d", "d/f", std::string("\0H\x1Aq", 4)));
+  ok &= Save(dir + "/host/refused", host("sdl", "f", "ro/x", ""));
+  ok &= Save(dir + "/host/bad-display", host("vga\n", "", "", "x"));
+
+  // The DOS printf: per call, flags, width (and its value), precision (and
+  // its value), size, conversion, a byte that may swap the conversion for
+  // any byte, the literal text before and after, the buffer's size, the
+  // argument (for %f a byte that may make it a tie, then the bits).
+  Program fixed; // "%012.3f" of 3.14159, then "%.0f" of a tie
+  fixed.U8(2).U8(2).U16(11).U8(3).U8(3).U8(0).U8(0).U8(7).U8(0).U8(0).U8(0).U8(40).U8(0);
+  fixed.U32(0xF01B866E).U32(0x400921F9);
+  fixed.U8(0).U8(0).U8(1).U8(0).U8(7).U8(0).U8(0).U8(0).U8(5).U8(1).U32(5).U32(0);
+  ok &= Save(dir + "/printf/fixed", fixed.bytes);
+  Program integer; // "%-*d" of -42 with a width of 7, then "%s"
+  integer.U8(1).U8(1).U16(7).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(63).U32(0xFFFFFFD6);
+  integer.U8(0).U8(0).U8(0).U8(0).U8(6).U8(0).U8(2).U8('a').U8('\n').U8(0).U8(10).U8(3);
+  integer.U8('a').U8('b').U8('c');
+  ok &= Save(dir + "/printf/integer", integer.bytes);
 
   if (!ok) fprintf(stderr, "fuzz_seeds: could not write into %s\n", dir.c_str());
   return ok ? 0 : 1;
