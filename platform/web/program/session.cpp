@@ -9,9 +9,10 @@
 // program waits for it by polling the status register; a poll made more
 // than a couple of milliseconds before the next retrace sleeps (through
 // Asyncify) until shortly before it, and the rest of the wait is the
-// program's own polling. A browser timer that fires late costs that frame,
-// as a slow program on a PC misses one. The key wait sleeps until the page
-// has a key.
+// program's own polling (see BeforePortRead for a browser clock coarser
+// than the retrace). A browser timer that fires late costs that frame, as a
+// slow program on a PC misses one. The key wait sleeps until the page has a
+// key.
 #include <emscripten.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -79,7 +80,8 @@ struct Session {
   View view = {};
   bool waiting = false;
   uint32_t key_waits = 0;
-  bool unpaced = false; // the virtual clock: nothing sleeps (web_unpaced)
+  bool unpaced = false;     // the virtual clock: nothing sleeps (web_unpaced)
+  double clock_step_ms = 0; // how far the browser's clock moves at a step
 };
 
 Session *session = nullptr;
@@ -114,6 +116,21 @@ View *Update() {
   return &v;
 }
 
+// The browser's clock moves in steps: 5 us on a cross-origin isolated page,
+// 100 us on others. The largest of a few steps, in milliseconds.
+double ClockStep() {
+  double step = 0;
+  double t = emscripten_get_now();
+  for (int k = 0; k < 3; ++k) {
+    double u = t;
+    for (int i = 0; i < 1000000 && u == t; ++i)
+      u = emscripten_get_now();
+    if (u - t > step) step = u - t;
+    t = u;
+  }
+  return step <= 0 || step > 1.0 ? 0.1 : step;
+}
+
 int NextKey() {
   ++session->key_waits;
   session->waiting = true;
@@ -143,6 +160,7 @@ __attribute__((constructor(102))) void StartSession() {
   session->adapter = new vga::Adapter;
   host::Bind(session->adapter);
   session->adapter->SetClock(vga::Adapter::Clock::Wall);
+  session->clock_step_ms = ClockStep();
   host::SetKeySource(NextKey);
   host::SetKeyReadySource([] { return web_key_ready() != 0; });
   // The page is the monitor: somebody watches.
@@ -156,12 +174,20 @@ __attribute__((constructor(102))) void StartSession() {
 Accesses accesses = {};
 
 // A poll of Input Status #1 far from the next retrace sleeps until shortly
-// before it.
+// before it. One made less than a step of the browser's clock before it
+// takes the adapter's clock on to the retrace: the retrace lasts 64 us, and
+// with a clock of 100 us steps the next reading could fall after its end,
+// and the poll would never see it. So on such a page the adapter's clock
+// runs ahead of the browser's by at most a step a frame.
 void BeforePortRead(uint16_t Port) {
   if ((Port != 0x3DA && Port != 0x3BA) || session == nullptr || session->unpaced) return;
   vga::Adapter &a = *session->adapter;
-  double ms = static_cast<double>(a.DotsToRetrace()) * 1000.0 / a.DotsPerSecond();
-  if (ms > kSleepFromMs) web_sleep(ms - kWakeEarlyMs);
+  uint64_t dots = a.DotsToRetrace();
+  double ms = static_cast<double>(dots) * 1000.0 / a.DotsPerSecond();
+  if (ms > kSleepFromMs)
+    web_sleep(ms - kWakeEarlyMs);
+  else if (dots > 0 && ms <= session->clock_step_ms)
+    a.Advance(dots);
 }
 
 } // namespace web
