@@ -1,6 +1,8 @@
 // Serves a folder (the built page) on 127.0.0.1 only, and prints its address.
 //   node platform/web/serve.mjs DIR [PORT]      (PORT 0: any free port)
-// Imported, serve(dir, port) resolves to { server, url }.
+// Imported, serve(dir, port, { isolated }) resolves to { server, url };
+// isolated: false leaves out the cross-origin isolation headers (for the
+// check of a page served as any server would).
 import { createReadStream, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize, resolve, sep } from "node:path";
@@ -16,7 +18,7 @@ const TYPES = {
   ".json": "application/json",
 };
 
-export function serve(dir, port = 0) {
+export function serve(dir, port = 0, { isolated = true } = {}) {
   const root = resolve(dir);
   const server = createServer((req, res) => {
     let path;
@@ -42,16 +44,18 @@ export function serve(dir, port = 0) {
       res.writeHead(404).end("not found\n");
       return;
     }
-    res.writeHead(200, {
+    const headers = {
       "Content-Type": TYPES[extname(file)] || "application/octet-stream",
       "Content-Length": size,
       "Cache-Control": "no-cache",
-      // Cross-origin isolation: the page's clock then has microseconds,
-      // fine enough for a program to see a retrace of 64 us (without it,
-      // browsers round performance.now() to a tenth of a millisecond).
-      "Cross-Origin-Opener-Policy": "same-origin",
-      "Cross-Origin-Embedder-Policy": "require-corp",
-    });
+    };
+    if (isolated) {
+      // Cross-origin isolation: the page's clock then moves in steps of
+      // microseconds, not of a tenth of a millisecond.
+      headers["Cross-Origin-Opener-Policy"] = "same-origin";
+      headers["Cross-Origin-Embedder-Policy"] = "require-corp";
+    }
+    res.writeHead(200, headers);
     createReadStream(file).pipe(res);
   });
   return new Promise((ok, fail) => {

@@ -188,14 +188,18 @@ async function main() {
     args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
   });
   try {
-    const page = await browser.newPage();
     const errors = [];
-    page.on("console", (m) => {
-      if (m.type() === "error") errors.push(m.text());
-    });
-    page.on("pageerror", (e) => errors.push(String(e)));
-    page.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
-    await page.setViewport({ width: 1280, height: 900 });
+    const newPage = async () => {
+      const p = await browser.newPage();
+      p.on("console", (m) => {
+        if (m.type() === "error") errors.push(m.text());
+      });
+      p.on("pageerror", (e) => errors.push(String(e)));
+      p.on("requestfailed", (r) => errors.push(`request failed: ${r.url()}`));
+      await p.setViewport({ width: 1280, height: 900 });
+      return p;
+    };
+    const page = await newPage();
 
     // flipdemo: its two key waits, and its end.
     await page.goto(url + "?program=flipdemo");
@@ -237,6 +241,7 @@ async function main() {
       return r.name === "wiredemo" && r.view && r.view.graphics === 1 && r.view.frames > 10;
     }, { timeout: 20000 });
     check(true, "choosing wiredemo runs it");
+    check(await page.evaluate(() => crossOriginIsolated), "the page is cross-origin isolated");
 
     // wiredemo for a number of frames.
     await page.goto(url + `?program=wiredemo&args=--frames%20${WIRE_FRAMES}%20--keep-mode`);
@@ -248,6 +253,20 @@ async function main() {
     check(printed.startsWith(`${WIRE_FRAMES} frames in `), "wiredemo prints its frame rate",
       printed.trim());
     await page.screenshot({ path: join(work, "page.png"), fullPage: true });
+
+    // The same from a server without cross-origin isolation, where the
+    // browser's clock moves in steps longer than the retrace.
+    const plain = await serve(site, 0, { isolated: false });
+    try {
+      const other = await newPage();
+      await other.goto(plain.url + `?program=wiredemo&args=--frames%20${WIRE_FRAMES}%20--keep-mode`);
+      check(!(await other.evaluate(() => crossOriginIsolated)), "the second server's page is not isolated");
+      check(await ended(other) === 0, "wiredemo, not isolated, ends with status 0");
+      await comparePicture(other, wire[0], `wiredemo, not isolated, after ${WIRE_FRAMES} frames`);
+      await other.close();
+    } finally {
+      plain.server.close();
+    }
 
     // A narrow screen: nothing wider than the window.
     await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
