@@ -108,4 +108,11 @@ const uint16_t VIDEO_SEGMENT = 0xA000;
 
 #include "pc_target.h"
 
+// The 387's extended format, in which the system forms its floating-point
+// expressions: pc::EXTENDED, with pc::EXTENDED_DIGITS significant bits (64).
+// Each target's pc_extended.h names it: long double where the compiler has
+// the format, a software model of it where it has not. pc::NarrowNow(x)
+// rounds to float and signals a fault of that rounding at once.
+#include "pc_extended.h"
+
 #endif

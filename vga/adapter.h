@@ -123,6 +123,10 @@ public:
   uint64_t FrameDots() const { return frame_dots_; }
   uint64_t Frames() const { return frames_; } // retraces begun so far
   uint64_t FramePosition() const;             // dots since this frame's line 0
+  // Dots from now until the next vertical retrace begins (0 when it is due),
+  // and dots a second for the clock the Miscellaneous Output selects.
+  uint64_t DotsToRetrace() const;
+  uint32_t DotsPerSecond() const { return DotHz(); }
   // Accesses to ports or register indexes that this adapter does not have
   // (the high byte of a 16-bit read of 3DA counts: 3DB is not decoded).
   uint64_t UnknownAccesses() const { return unknown_; }
