@@ -46,6 +46,15 @@ inline void Font8x16(uint16_t *Segment, uint16_t *Offset);
 // A key the console delivers as two characters (0, then the scan code)
 // takes two calls.
 inline int16_t GetKey();
+// Whether a character is waiting, so that GetKey would return it at once:
+// for a frame loop that must not wait for the keyboard. Reading standard
+// input redirected from a file, true while the file has characters left;
+// at its end, false.
+inline bool KeyReady();
+// Whether nobody sees the screen: a host program run without a window
+// (headless). False on a PC. A program that otherwise runs until a key
+// ends it may end by itself there.
+inline bool Headless();
 
 // PC system-timer ticks (1193182 / 65536 a second) since the program started.
 inline int32_t Clock();

@@ -19,7 +19,10 @@ _start:
         xorb    %al, %al
         rep stosb
         calll   DosStart
-        // main's result becomes the exit status.
+        // main(argc, argv), from the command tail (start.cpp); its result
+        // becomes the exit status.
+        pushl   $DosArgv
+        pushl   DosArgc
         calll   main
         pushl   %eax
         calll   DosExit

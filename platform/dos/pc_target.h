@@ -171,6 +171,24 @@ inline int16_t GetKey() {
   return static_cast<int16_t>(Result & 0xFF);
 }
 
+// DOS function 0Bh: AL = FFh when a character is waiting on standard
+// input, 00h when none is. Like 08h it reads the BIOS keyboard buffer for
+// the console and the file or device when input is redirected (at the end
+// of a file: none), and it checks for Ctrl-C.
+inline bool KeyReady() {
+  uint32_t Result;
+  __asm__ volatile("pushl %%ebp\n\tpushl %%esi\n\tpushl %%edi\n\t"
+                   "int $0x21\n\t"
+                   "popl %%edi\n\tpopl %%esi\n\tpopl %%ebp"
+                   : "=a"(Result)
+                   : "a"(0x0B00u)
+                   : "ebx", "ecx", "edx", "memory", "cc");
+  return (Result & 0xFF) != 0;
+}
+
+// A PC always has its screen.
+inline bool Headless() { return false; }
+
 // Ticks since the program started, from the BIOS tick count (see clock.cpp).
 int32_t TickCount();
 inline int32_t Clock() { return TickCount(); }

@@ -29,6 +29,13 @@ struct FarVector {
 };
 FarVector DosOldBreak;
 FarVector DosOldFpu; // what interrupt 75h pointed to before the program
+
+// main's arguments: the command tail split at blanks and tabs (DOS passes
+// no program name: argv[0] is empty), argv[argc] null.
+const int32_t DOS_MAX_ARGS = 64;
+int32_t DosArgc;
+char *DosArgv[DOS_MAX_ARGS + 2];
+extern volatile uint8_t DosPsp[256];
 }
 
 namespace {
@@ -48,6 +55,29 @@ const uint8_t BREAK_VECTOR = 0x23; // DOS's Ctrl-C exit
 
 bool Hooked;
 bool Irq13WasMasked;
+
+// The command tail: its length at 80h of the program segment prefix, the
+// text from 81h, ending in a carriage return.
+char ArgText[128];
+char NoName[1];
+
+void SplitCommandTail() {
+  int32_t Length = DosPsp[0x80];
+  if (Length > 126) Length = 126;
+  for (int32_t i = 0; i < Length && DosPsp[0x81 + i] != '\r'; ++i)
+    ArgText[i] = static_cast<char>(DosPsp[0x81 + i]);
+  DosArgv[0] = NoName;
+  DosArgc = 1;
+  for (char *p = ArgText; *p;) {
+    while (*p == ' ' || *p == '\t')
+      *p++ = 0;
+    if (!*p) break;
+    if (DosArgc <= DOS_MAX_ARGS) DosArgv[DosArgc++] = p;
+    while (*p && *p != ' ' && *p != '\t')
+      ++p;
+  }
+  DosArgv[DosArgc] = nullptr;
+}
 
 FarVector GetVector(uint8_t Number) {
   uint32_t Offset, Segment;
@@ -143,6 +173,7 @@ extern "C" void DosStart() {
 
   __asm__ volatile("fninit\n\tfldcw %0" : : "m"(FPU_CONTROL));
   pc::TickCount(); // the clock counts from here
+  SplitCommandTail();
 
   for (void (**Constructor)() = __init_array_start; Constructor != __init_array_end; ++Constructor)
     (*Constructor)();

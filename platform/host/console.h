@@ -11,6 +11,12 @@ namespace host {
 // stays so, so that keys typed ahead between two waits are not echoed
 // either; ConsoleRestore, or a signal that ends the program, puts it back.
 int ConsoleRead();
+// Whether ConsoleRead would return a byte without waiting. A terminal is
+// polled. From a pipe or a file the next byte is read ahead, waiting for it
+// if need be, so that a run fed from a pipe sees each key at the same point
+// of the program whatever the writer's timing: true while input remains,
+// false at its end.
+bool ConsoleReady();
 void ConsoleRestore();
 
 } // namespace host

@@ -25,6 +25,17 @@ void Bind(vga::Adapter *adapter);
 // Without a source, input has ended.
 void SetKeySource(std::function<int()> source);
 
+// What KeyReady asks: whether the key source has a character waiting.
+// Without one, no key is ever ready.
+void SetKeyReadySource(std::function<bool()> source);
+
+// What Headless asks: whether no monitor shows the adapter. Without a
+// source, none does.
+void SetHeadlessSource(std::function<bool()> source);
+
+// Called with AL before the BIOS sets a video mode (int 10h AH = 00h).
+void SetModeListener(std::function<void(uint8_t)> listener);
+
 // Where Clock takes its ticks from. Without a source, the ticks of the real
 // time elapsed since the program started.
 void SetClockSource(std::function<int32_t()> source);

@@ -32,6 +32,21 @@ std::function<int()> &Keys() {
   return keys;
 }
 
+std::function<bool()> &KeysReady() {
+  static std::function<bool()> ready;
+  return ready;
+}
+
+std::function<bool()> &HeadlessCheck() {
+  static std::function<bool()> check;
+  return check;
+}
+
+std::function<void(uint8_t)> &ModeListener() {
+  static std::function<void(uint8_t)> listener;
+  return listener;
+}
+
 std::function<int32_t()> &Ticks() {
   static std::function<int32_t()> ticks;
   return ticks;
@@ -74,6 +89,9 @@ void Bind(vga::Adapter *adapter) {
 }
 
 void SetKeySource(std::function<int()> source) { Keys() = std::move(source); }
+void SetKeyReadySource(std::function<bool()> source) { KeysReady() = std::move(source); }
+void SetHeadlessSource(std::function<bool()> source) { HeadlessCheck() = std::move(source); }
+void SetModeListener(std::function<void(uint8_t)> listener) { ModeListener() = std::move(listener); }
 void SetClockSource(std::function<int32_t()> source) { Ticks() = std::move(source); }
 void LimitAllocations(int count) { AllocationsLeft() = count; }
 
@@ -87,7 +105,10 @@ uint8_t MemoryRead8(uint32_t Address) {
   return Adapter().Read8(Address);
 }
 void MemoryWrite8(uint32_t Address, uint8_t Value) { Adapter().Write8(Address, Value); }
-void BiosSetVideoMode(uint8_t Mode) { Bios().SetMode(Mode); }
+void BiosSetVideoMode(uint8_t Mode) {
+  if (ModeListener()) ModeListener()(Mode);
+  Bios().SetMode(Mode);
+}
 void BiosSetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {
   Bios().SetDacBlock(First, Count, Table);
 }
@@ -98,6 +119,9 @@ int16_t KeyboardRead() {
   int c = Keys() ? Keys()() : -1;
   return static_cast<int16_t>(c < 0 ? 0x1A : (c & 0xFF));
 }
+
+bool KeyboardReady() { return KeysReady() ? KeysReady()() : false; }
+bool NoMonitor() { return HeadlessCheck() ? HeadlessCheck()() : true; }
 
 int32_t TickClock() {
   if (Ticks()) return Ticks()();

@@ -28,6 +28,8 @@ void BiosSetVideoMode(uint8_t Mode);
 void BiosSetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table);
 void BiosFont8x16(uint16_t &Segment, uint16_t &Offset);
 int16_t KeyboardRead();
+bool KeyboardReady();
+bool NoMonitor();
 int32_t TickClock();
 
 inline uint32_t Linear(uint16_t Segment, uint16_t Offset) {
@@ -74,6 +76,8 @@ inline void Font8x16(uint16_t *Segment, uint16_t *Offset) {
   host::BiosFont8x16(*Segment, *Offset);
 }
 inline int16_t GetKey() { return host::KeyboardRead(); }
+inline bool KeyReady() { return host::KeyboardReady(); }
+inline bool Headless() { return host::NoMonitor(); }
 inline int32_t Clock() { return host::TickClock(); }
 
 } // namespace pc

@@ -1,6 +1,6 @@
 // The host program's start and end: it reads the settings, binds the
-// platform to a software adapter, opens the monitor (a window, or none) and
-// installs the keyboard, all before the program's own global objects are
+// platform to a software adapter and installs the keyboard and the monitor
+// (a window, or none, opened when first needed), all before the program's own global objects are
 // built (their constructors already talk to the adapter). At the end it
 // takes the last screenshot and writes the snapshot.
 //
@@ -35,6 +35,7 @@ struct Session {
   Settings settings;
   vga::Adapter *adapter = nullptr;
   std::unique_ptr<Window> window;
+  bool monitor_tried = false; // the window is opened once, when first needed
   std::deque<int> typed; // keys typed in the window, not yet read
   vga::Frame frame;
   int screenshots = 0; // pictures taken for VGA_SCREENSHOTS so far
@@ -117,7 +118,42 @@ void OnFrame() {
   HandleWindow();
 }
 
+// The window is opened when the program first needs a monitor: when it sets
+// a graphics mode, asks for a key or asks whether anyone is watching. A
+// program that stays in text mode and reads no keys (fillbench) stays in its
+// terminal. From the window's opening on, retrace follows the real clock at
+// 70 Hz and the window shows each frame.
+void OpenMonitor() {
+  if (session->monitor_tried) return;
+  session->monitor_tried = true;
+  if (session->settings.display != Settings::Display::None)
+    session->window = Window::Open(session->name.c_str());
+  if (session->window) {
+    session->adapter->SetClock(vga::Adapter::Clock::Wall);
+    session->adapter->OnFrame(OnFrame);
+  }
+}
+
+// BIOS modes 00h-03h and 07h are text modes.
+void OnModeSet(uint8_t mode) {
+  uint8_t number = mode & 0x7F;
+  if (number > 3 && number != 7) OpenMonitor();
+}
+
+bool KeyWaiting() {
+  OpenMonitor();
+  if (!session->window) return ConsoleReady();
+  HandleWindow();
+  return !session->typed.empty();
+}
+
+bool NobodyWatches() {
+  OpenMonitor();
+  return !session->window;
+}
+
 int NextKey() {
+  OpenMonitor();
   TakeScreenshot();
   if (!session->window) return ConsoleRead();
   for (;;) {
@@ -167,16 +203,12 @@ __attribute__((constructor(102))) void StartSession() {
 
   session->adapter = new vga::Adapter;
   Bind(session->adapter);
-  if (session->settings.display != Settings::Display::None)
-    session->window = Window::Open(session->name.c_str());
-  if (session->window) {
-    // A person watches: retrace at 70 Hz of real time, one picture a frame.
-    session->adapter->SetClock(vga::Adapter::Clock::Wall);
-    session->adapter->OnFrame(OnFrame);
-  } else {
-    session->adapter->SetClock(vga::Adapter::Clock::Virtual);
-  }
+  // Until a window opens (if one does), the virtual clock.
+  session->adapter->SetClock(vga::Adapter::Clock::Virtual);
+  SetModeListener(OnModeSet);
   SetKeySource(NextKey);
+  SetKeyReadySource(KeyWaiting);
+  SetHeadlessSource(NobodyWatches);
   atexit(EndSession);
 }
 

@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <termios.h>
@@ -10,6 +11,7 @@ namespace host {
 namespace {
 
 bool input_ended = false;
+int ahead = -1; // a byte ConsoleReady has read ahead, or -1
 struct termios saved;
 volatile sig_atomic_t raw = 0;
 
@@ -60,9 +62,8 @@ void ConsoleRestore() {
   raw = 0;
 }
 
-int ConsoleRead() {
-  if (input_ended) return -1;
-  EnterRaw();
+namespace {
+int ReadByte() {
   unsigned char c = 0;
   ssize_t n;
   do {
@@ -73,6 +74,35 @@ int ConsoleRead() {
     return -1;
   }
   return c;
+}
+} // namespace
+
+int ConsoleRead() {
+  if (ahead >= 0) {
+    int c = ahead;
+    ahead = -1;
+    return c;
+  }
+  if (input_ended) return -1;
+  EnterRaw();
+  return ReadByte();
+}
+
+bool ConsoleReady() {
+  if (ahead >= 0) return true;
+  if (input_ended) return false;
+  EnterRaw();
+  if (isatty(STDIN_FILENO)) {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int n;
+    do {
+      n = poll(&p, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    // A hang-up counts as ready: the read then finds the end of input.
+  }
+  ahead = ReadByte();
+  return ahead >= 0;
 }
 
 } // namespace host
