@@ -197,6 +197,7 @@ private:
 
   // Cached decode of the registers.
   void DecodeMemory();
+  void DecodeMapMask(); // the part of DecodeMemory that the Map Mask alone decides
   void DecodeTiming();
   bool CrtcDecoded(uint16_t port) const;
   void FullStore(uint32_t offset, uint8_t value);

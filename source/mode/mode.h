@@ -80,6 +80,10 @@ struct EDGESCAN {
   int16_t Shade;
   uint8_t Transparent;
   int16_t Keyed;
+  // Texels a pixel across a row, 16.16, for rows whose crossings lie less
+  // than a pixel apart and so give no slope of their own: the polygon's,
+  // from the three consecutive vertices that span the most area.
+  int32_t UAcross, VAcross;
 };
 
 enum MODE : int16_t { _320by400in256 = 0 };

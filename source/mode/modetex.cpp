@@ -118,8 +118,9 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
 
   const double From = Left->X + static_cast<double>(Left->Numerator) / Left->Denominator;
   const double To = Right->X + static_cast<double>(Right->Numerator) / Right->Denominator;
-  // Two pixels or more: the crossings are more than a pixel apart.
-  double UAcross = 0, VAcross = 0;
+  // Two pixels or more: the crossings are more than a pixel apart, and
+  // their difference gives the row's slope to well within 1/65536.
+  double UAcross = Left->UAcross, VAcross = Left->VAcross;
   if (XRight - XLeft >= 2) {
     UAcross = (static_cast<double>(Right->U) - Left->U) / (To - From);
     VAcross = (static_cast<double>(Right->V) - Left->V) / (To - From);
@@ -162,6 +163,27 @@ void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOI
     if (Points[i].y < Points[Top].y) Top = i;
     if (Points[i].y > Points[Bottom].y) Bottom = i;
   }
+  // The slope across a row of the plane through three consecutive vertices,
+  // the three with the largest area: exact for a triangle.
+  double UAcross = 0, VAcross = 0, Most = 0;
+  for (int16_t i = 0; i < n; ++i) {
+    const int16_t j = static_cast<int16_t>((i + 1) % n), k = static_cast<int16_t>((i + 2) % n);
+    const double Ax = Points[j].x - Points[i].x, Ay = Points[j].y - Points[i].y;
+    const double Bx = Points[k].x - Points[i].x, By = Points[k].y - Points[i].y;
+    const double Area = Ax * By - Bx * Ay;
+    if ((Area < 0 ? -Area : Area) <= Most) continue;
+    Most = Area < 0 ? -Area : Area;
+    const double Au = Clamp(Texels[j].x, 0, Map->Width) - Clamp(Texels[i].x, 0, Map->Width);
+    const double Bu = Clamp(Texels[k].x, 0, Map->Width) - Clamp(Texels[i].x, 0, Map->Width);
+    const double Av = Clamp(Texels[j].y, 0, Map->Height) - Clamp(Texels[i].y, 0, Map->Height);
+    const double Bv = Clamp(Texels[k].y, 0, Map->Height) - Clamp(Texels[i].y, 0, Map->Height);
+    UAcross = (Au * By - Bu * Ay) / Area;
+    VAcross = (Av * By - Bv * Ay) / Area;
+  }
+  // A sliver's slope can be steep beyond any use: no more than the map a pixel.
+  const double Steepest = TEXTUREMAP::Most;
+  UAcross = UAcross < -Steepest ? -Steepest : UAcross > Steepest ? Steepest : UAcross;
+  VAcross = VAcross < -Steepest ? -Steepest : VAcross > Steepest ? Steepest : VAcross;
   EDGESCAN Sides[2];
   for (int16_t s = 0; s < 2; ++s) {
     EDGESCAN &Side = Sides[s];
@@ -174,6 +196,8 @@ void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOI
     Side.Shade = Shade;
     Side.Transparent = Transparent;
     Side.Keyed = Keyed;
+    Side.UAcross = Nearest(UAcross * 65536.0);
+    Side.VAcross = Nearest(VAcross * 65536.0);
     if (TexSetUpEdge(&Side, Top) == 0) return;
   }
   while (Sides[0].Y == Sides[1].Y && Sides[0].Y < Length) {
