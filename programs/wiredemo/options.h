@@ -1,0 +1,38 @@
+// wiredemo's command line: the same on every platform (on DOS, main's
+// arguments are the command tail split at blanks).
+#ifndef PROGRAMS_WIREDEMO_OPTIONS_H
+#define PROGRAMS_WIREDEMO_OPTIONS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace wiredemo {
+
+// How the drawing page is cleared before a frame: a Map Mask 15 block fill
+// of the rows the page's last frame touched, or its lines drawn again in
+// colour 0.
+enum class Erase { Fill, Redraw };
+
+// Frames of a headless run (no window: nobody can press Esc) without
+// --frames: two seconds at 70 frames a second.
+const int32_t HEADLESS_FRAMES = 140;
+const int32_t MAX_FRAMES = 1000000;
+
+struct Options {
+  const char *object = "cube";
+  int32_t frames = 0; // 0: until Esc or q (or HEADLESS_FRAMES headless)
+  Erase erase = Erase::Fill;
+  bool keep_mode = false; // stay in the graphics mode at the end
+};
+
+enum class Parsed { Run, Help, Bad };
+
+// Reads the arguments (option names and values in any case). On Bad,
+// `message` holds one line naming the argument at fault.
+Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room);
+
+extern const char USAGE[];
+
+} // namespace wiredemo
+
+#endif

@@ -1,0 +1,125 @@
+// The wireframe of wiredemo: its objects, the rotation of one frame, the
+// perspective projection and the clipping of each edge to the page. None
+// of it draws: a frame is built into a list of on-page line segments, each
+// with the depth-cue ramp it is drawn in, and the program (or a benchmark)
+// draws that list.
+//
+// Everything after MATRIX::Multiply is integer arithmetic: the rotated
+// coordinates are scaled by a power of two and truncated (exact on every
+// processor), so a frame has the same pixels wherever it is built.
+#ifndef PROGRAMS_WIREDEMO_WIRE_H
+#define PROGRAMS_WIREDEMO_WIRE_H
+
+#include <stdint.h>
+
+#include "math/matrix.h"
+#include "math/point.h"
+
+namespace wire {
+
+// The page: 320 x 400; the projection centre; the focal lengths in pixels.
+// A VGA pixel of this mode is 5/3 as wide as it is tall on a 4:3 monitor,
+// so the vertical focal length is 5/3 of the horizontal one and a cube
+// looks square.
+const int32_t WIDTH = 320;
+const int32_t HEIGHT = 400;
+const int32_t CENTRE_X = 160;
+const int32_t CENTRE_Y = 200;
+const int32_t FOCAL_X = 320;
+const int32_t FOCAL_Y = 533;
+
+// View-space coordinates in fixed point: ONE is one model unit.
+const int32_t ONE = 4096;
+
+// The camera looks along +z from -Distance; nothing nearer than NEAR (in
+// front of the camera) is drawn. The objects fit a sphere of radius 1, and
+// the zoom keeps Distance between MIN_DISTANCE and MAX_DISTANCE.
+const int32_t NEAR = ONE / 4;
+const int32_t DEFAULT_DISTANCE = 4 * ONE;
+const int32_t MIN_DISTANCE = 3 * ONE / 2;
+const int32_t MAX_DISTANCE = 16 * ONE;
+
+// Depth cueing: RAMPS ramps of LEVELS levels each, from DAC register
+// FIRST_RAMP on; ramp 0 is the brightest and is used for the nearest edges.
+const int16_t RAMPS = 8;
+const int16_t LEVELS = 16;
+const uint16_t INTENSITY_BITS = 4;
+const int16_t FIRST_RAMP = 16;
+
+struct Edge {
+  int16_t a, b; // vertex indexes
+};
+
+struct Model {
+  const char *name;
+  int16_t vertices;
+  int16_t edges;
+  POINT *vertex; // on the platform's heap
+  Edge *edge;
+};
+
+// The names that Make knows, in order, and their count.
+const int OBJECT_COUNT = 3;
+extern const char *const OBJECT_NAMES[OBJECT_COUNT];
+
+// Builds the named object ("cube", "icosahedron", "torus") on the heap.
+// False for another name or when the heap is exhausted.
+bool Make(const char *name, Model &out);
+
+// Where the object is seen from, in angle units (4096 a turn) about each
+// axis and in fixed-point distance.
+struct Pose {
+  int32_t pitch = 0, yaw = 0, roll = 0;
+  int32_t distance = DEFAULT_DISTANCE;
+};
+const int32_t TURN = 4096;
+
+// The rotation of a pose: roll about z first, then yaw about y, then pitch
+// about x, composed from the three elementary matrices.
+MATRIX Rotation(const Pose &pose);
+
+// A rotated point in view space, projected: page coordinates (any int32,
+// on or off the page) and the fixed-point depth in front of the camera.
+struct Projected {
+  int32_t x, y, z;
+};
+Projected Project(const POINT &rotated, int32_t distance);
+
+// An edge on the page, as drawn: both ends on the page, and its ramp.
+struct Line {
+  int16_t x0, y0, x1, y1;
+  int16_t ramp;
+};
+
+// Cuts the segment (x0, y0)-(x1, y1) to the columns 0 to width - 1 and the
+// rows 0 to height - 1 (Cohen-Sutherland, in integers). False when no part
+// of it lies on the page; otherwise the ends are moved onto the page, along
+// the segment. Coordinates within +-1,000,000 are handled exactly.
+bool Clip(int32_t &x0, int32_t &y0, int32_t &x1, int32_t &y1, int32_t width, int32_t height);
+
+// The ramp for an edge whose ends lie at depths za and zb, with the
+// object's centre at `distance`: the nearer, the brighter.
+int16_t RampFor(int32_t za, int32_t zb, int32_t distance);
+
+// Pixels WuLine writes for a line from (x0, y0) to (x1, y1).
+int32_t LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+// One frame of an object: its vertices rotated and projected, and its
+// edges clipped. The buffers come from the platform's heap.
+class Frame {
+public:
+  // False when the heap is exhausted.
+  bool Init(const Model &model);
+  // Builds the lines of `pose` into `out` (room for model.edges lines) and
+  // returns how many there are. Edges with an end nearer than NEAR are left
+  // out; so are edges wholly off the page.
+  int16_t Build(const Pose &pose, Line *out);
+
+  const Model *model = nullptr;
+  POINT *rotated = nullptr;
+  Projected *projected = nullptr;
+};
+
+} // namespace wire
+
+#endif
