@@ -5,9 +5,11 @@
 // clipping, erasing, the keyboard loop) is its own.
 //
 //   wiredemo [--object cube|icosahedron|torus] [--frames N]
-//            [--erase fill|redraw] [--keep-mode] [--help]
+//            [--erase fill|redraw] [--keep-mode] [--draw wire|solid|texture]
+//            [--no-fps] [--help]
 //
-// Keys: arrows change the spin, + and - zoom, space pauses, Esc or q ends.
+// Keys: arrows change the spin, + and - zoom, m the drawing (wire, solid,
+// texture), space pauses, Esc or q ends. The solid views are solid.h's.
 #include <stdio.h>
 #include <string.h>
 
@@ -15,6 +17,7 @@
 #include "mode/mode.h"
 #include "options.h"
 #include "pc.h"
+#include "solid.h"
 #include "wire.h"
 
 namespace {
@@ -45,6 +48,7 @@ struct Controls {
   int32_t pitch_spin = 6, yaw_spin = 10, roll_spin = 2;
   bool paused = false;
   bool quit = false;
+  bool next_drawing = false;
 };
 
 // One key, with the scan code of an extended key (the key itself then 0).
@@ -67,6 +71,10 @@ void Handle(int16_t key, int16_t scan, Controls &c, wire::Pose &pose) {
     break;
   case ' ':
     c.paused = !c.paused;
+    break;
+  case 'm':
+  case 'M':
+    c.next_drawing = true;
     break;
   case 27:
   case 'q':
@@ -105,6 +113,14 @@ int Run(const wiredemo::Options &o) {
   // Every level of this one-level ramp is colour 0, the background.
   COLOUR black(0, 1, 0, 0, 0, 0);
 
+  // The solid views, set up when first shown.
+  solid::View view;
+  bool view_ready = false;
+  wiredemo::Draw drawing = o.draw;
+  int32_t since_change = 0; // frames since the drawing changed
+  char fps[16] = "";
+  int32_t fps_frames = 0, fps_start = pc::Clock();
+
   wire::Pose pose;
   pose.pitch = 300;
   Controls controls;
@@ -120,10 +136,43 @@ int Run(const wiredemo::Options &o) {
       Handle(key, scan, controls, pose);
       if (controls.quit) break;
     }
+    if (controls.next_drawing) {
+      controls.next_drawing = false;
+      drawing = drawing == wiredemo::Draw::Wire    ? wiredemo::Draw::Solid
+                : drawing == wiredemo::Draw::Solid ? wiredemo::Draw::Texture
+                                                   : wiredemo::Draw::Wire;
+      since_change = 0;
+      for (PageContents &c : page) {
+        c.count = 0;
+        c.top = 0;
+        c.bottom = wire::HEIGHT - 1;
+      }
+      view.Forget();
+    }
     if (!controls.paused) {
       pose.pitch = (pose.pitch + controls.pitch_spin + wire::TURN) % wire::TURN;
       pose.yaw = (pose.yaw + controls.yaw_spin + wire::TURN) % wire::TURN;
       pose.roll = (pose.roll + controls.roll_spin + wire::TURN) % wire::TURN;
+    }
+
+    if (drawing != wiredemo::Draw::Wire) {
+      if (!view_ready && !(view_ready = view.Init(model))) {
+        if (!o.keep_mode) pc::SetVideoMode(0x03);
+        fprintf(stderr, "wiredemo: not enough memory for the faces of the %s\n", o.object);
+        return 1;
+      }
+      // The rate over the last 16 frames or so.
+      if (++fps_frames == 16) {
+        const int32_t now = pc::Clock();
+        solid::FpsText(fps_frames, now - fps_start, fps, sizeof fps);
+        fps_frames = 0;
+        fps_start = now;
+      }
+      view.Show(mode, pose, drawing == wiredemo::Draw::Texture, o.fps ? fps : nullptr);
+      mode.FlipPage();
+      ++done;
+      ++since_change;
+      continue;
     }
 
     // Erase what this page showed two frames ago.
@@ -132,7 +181,7 @@ int Run(const wiredemo::Options &o) {
       for (int16_t i = 0; i < p.count; ++i)
         mode.WuLine(p.lines[i].x0, p.lines[i].y0, p.lines[i].x1, p.lines[i].y1, &black);
     }
-    if (p.top <= p.bottom && (o.erase == wiredemo::Erase::Fill || done < 2)) {
+    if (p.top <= p.bottom && (o.erase == wiredemo::Erase::Fill || since_change < 2)) {
       // The whole page, the first time, as the mode set leaves the end of
       // the second page as it found it.
       mode.MAPMASK(15);
@@ -150,6 +199,7 @@ int Run(const wiredemo::Options &o) {
     }
     mode.FlipPage();
     ++done;
+    ++since_change;
   }
   const int32_t ticks = pc::Clock() - start;
 
