@@ -11,6 +11,11 @@ the same figures on any machine, up to the phase of the timer tick). The
 host's figures are vga_bench's for the same work, median of 5 runs. Both
 DOS programs time themselves with the BIOS tick clock (54.9 ms a tick), so
 the fill, one or two ticks long, is averaged over the runs.
+
+Then wiredemo's solid views: WIREDEMO.COM's flat-shaded and textured cube
+for 350 frames each at cycles=fixed 25000, their frames a second as the
+program prints them (target 70: one frame each retrace of the 70 Hz mode,
+which FlipPage waits for).
 """
 import argparse
 import json
@@ -30,6 +35,10 @@ STORES = 640000
 FILL = re.compile(r"Time taken was : (\d+\.\d{6})\.\r\n")
 LINE = re.compile(r"(\d+) lines in (\d+) ticks: ")
 SETTINGS = (("max", "cycles=max"), ("fixed 50000", "cycles=fixed 50000"))
+FPS = re.compile(r"(\d+) frames in (\d+\.\d+) s: (\d+\.\d) frames a second\r\n")
+SOLID_CYCLES = "fixed 25000"
+SOLID_FRAMES = 350
+SOLID_TARGET = 70.0
 
 
 def read(path):
@@ -68,6 +77,26 @@ def dos_session(com, work, cycles, fills, lines, line_runs):
             sys.exit("dosbox_bench: LINEBNCH (cycles=%s) printed %r" % (cycles, got))
         per_line.append(int(m.group(2)) * TICK_US / int(m.group(1)))
     return ticks, per_line
+
+
+def solid_session(com, work):
+    """WIREDEMO's solid and textured cube at SOLID_CYCLES: [(view, fps)]."""
+    folder = os.path.join(work, "solid")
+    if os.path.exists(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    dosbox.stage(com, ["WIREDEMO.COM"], folder)
+    views = ("solid", "texture")
+    dosbox.run(folder, ["WIREDEMO --draw %s --frames %d > %s.TXT" % (v, SOLID_FRAMES, v.upper()[:8])
+                        for v in views], cycles=SOLID_CYCLES, timeout=600)
+    out = []
+    for v in views:
+        got = read(os.path.join(folder, v.upper()[:8] + ".TXT"))
+        m = FPS.fullmatch(got or "")
+        if not m:
+            sys.exit("dosbox_bench: WIREDEMO --draw %s printed %r" % (v, got))
+        out.append((v, float(m.group(3))))
+    return out
 
 
 def host(bin_dir, work):
@@ -137,6 +166,12 @@ def main():
     print()
     for n in notes:
         print(n)
+
+    print()
+    print("wiredemo, the cube, %d frames at cycles=%s (target %.0f frames a second):"
+          % (SOLID_FRAMES, SOLID_CYCLES, SOLID_TARGET))
+    for view, fps in solid_session(a.com, a.work):
+        print("  --draw %-8s %5.1f frames a second  %s" % (view, fps, "ok" if fps >= SOLID_TARGET * 0.99 else "below target"))
 
 
 if __name__ == "__main__":

@@ -10,7 +10,9 @@
 #include "math/matrix.h"
 #include "mode/mode.h"
 #include "pc.h"
+#include "solid.h"
 #include "vga/adapter.h"
+#include "wire.h"
 
 namespace bench {
 namespace {
@@ -386,6 +388,50 @@ void ModeScene() {
   Scene();
 }
 
+// ---- wiredemo's solid frame ------------------------------------------------------------------
+
+// The cube in one pose: the frame built (rotation, culling, order, light),
+// the rows of the last frame erased, the faces filled. The baseline builds
+// the same frame and erases and fills through the plain filler.
+wire::Model solid_model;
+wire::Frame solid_wire;
+solid::View solid_view;
+wire::Pose solid_pose;
+int16_t plain_top = 0, plain_bottom = 399;
+
+void SolidCube() {
+  if (solid_model.name == nullptr) {
+    wire::Make("cube", solid_model);
+    solid_wire.Init(solid_model);
+  }
+  solid_pose.pitch = 300;
+  solid_pose.yaw = 500;
+  solid_pose.roll = 100;
+}
+void ModeSolidCube() {
+  UnchainedMode();
+  SolidCube();
+  solid_view = solid::View();
+  solid_view.Init(solid_model, solid_wire);
+}
+void SolidFrame() { solid_view.Show(*mode, solid_pose, false, nullptr); }
+
+void PlainSolidCube() {
+  SolidCube();
+  if (solid_view.polygons == nullptr) solid_view.Init(solid_model, solid_wire);
+}
+void PlainSolidFrame() {
+  for (int32_t y = plain_top; y <= plain_bottom; ++y)
+    PlainOverScan(0, 320, y, 0);
+  const int16_t count = solid_view.frame.Build(solid_pose, solid_view.polygons);
+  for (int16_t i = 0; i < count; ++i) {
+    const solid::Polygon &p = solid_view.polygons[i];
+    PlainPolygon(p.corners, p.point, static_cast<uint8_t>(solid::RampBase(solid::FACE) + p.level));
+  }
+  solid::Rows(solid_view.polygons, count, plain_top, plain_bottom);
+  Keep(planes);
+}
+
 // ---- the table -------------------------------------------------------------------------------
 
 const Work WORK[] = {
@@ -407,6 +453,8 @@ const Work WORK[] = {
     {"hline_plain", "span pixel", HLINE_PIXELS, NoSetup, PlainHLines},
     {"polygon", "filled pixel", SCENE_PIXELS, ModeScene, ScenePolygons},
     {"polygon_plain", "filled pixel", SCENE_PIXELS, Scene, PlainScenePolygons},
+    {"solid_frame", "frame", 1, ModeSolidCube, SolidFrame},
+    {"solid_frame_plain", "frame", 1, PlainSolidCube, PlainSolidFrame},
 };
 
 } // namespace
@@ -429,6 +477,7 @@ const std::vector<Row> &Rows() {
       {"scan-out, 320 x 400", Find("scanout"), Find("scanout_plain"), 3.0},
       {"hLine(3, 316, y), every row", Find("hline"), Find("hline_plain"), 4.0},
       {"RenderPolygon, 54 polygons", Find("polygon"), Find("polygon_plain"), 4.0},
+      {"wiredemo solid frame, cube", Find("solid_frame"), Find("solid_frame_plain"), 4.0},
   };
   return rows;
 }

@@ -145,10 +145,14 @@ bool MakeMesh(const wire::Model &model, Mesh &out) {
   return false;
 }
 
-bool Frame::Init(const Mesh &m) {
+const INTPOINT *TexelsOf(const Polygon &p) {
+  return p.corners == 4 ? SQUARE_TEXELS : TRIANGLE_TEXELS;
+}
+
+bool Frame::Init(const Mesh &m, const wire::Frame &shared) {
   mesh = &m;
-  rotated = Take<POINT>(m.model->vertices);
-  projected = Take<wire::Projected>(m.model->vertices);
+  rotated = shared.rotated;
+  projected = shared.projected;
   normal = Take<POINT>(m.faces);
   return rotated != nullptr && projected != nullptr && normal != nullptr;
 }
@@ -179,11 +183,9 @@ int16_t Frame::Build(const wire::Pose &pose, Polygon *out) {
     Polygon p;
     p.corners = face.corners;
     p.depth = 0;
-    const INTPOINT *texels = face.corners == 4 ? SQUARE_TEXELS : TRIANGLE_TEXELS;
     for (int16_t c = 0; c < face.corners; ++c) {
       const wire::Projected &q = projected[face.vertex[c]];
       p.point[c] = {static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)};
-      p.texel[c] = texels[c];
       p.depth += q.z;
     }
     // Lit head-on: level 0; at a right angle to the light or turned from
@@ -207,7 +209,7 @@ void Draw(GRAPHICSMODE &mode, const Polygon *polygons, int16_t count, const TEXT
   for (int16_t i = 0; i < count; ++i) {
     const Polygon &p = polygons[i];
     if (map)
-      mode.RenderPolygon(p.corners, p.point, p.texel, map, p.level, 0, 0);
+      mode.RenderPolygon(p.corners, p.point, TexelsOf(p), map, p.level, 0, 0);
     else
       mode.RenderPolygon(p.corners, p.point, static_cast<uint8_t>(RampBase(FACE) + p.level));
   }
@@ -237,11 +239,11 @@ void FpsText(int32_t frames, int32_t ticks, char *text, int16_t room) {
            static_cast<int>(tenths % 10));
 }
 
-bool View::Init(const wire::Model &model) {
+bool View::Init(const wire::Model &model, const wire::Frame &shared) {
   static const int16_t PEAK[RAMPS][3] = {{63, 40, 12}, {60, 60, 56}, {10, 24, 56}, {56, 12, 8}};
   for (int16_t r = 0; r < RAMPS; ++r)
     ramp[r].Set(RampBase(static_cast<Ramp>(r)), LEVELS, 4, PEAK[r][0], PEAK[r][1], PEAK[r][2]);
-  if (!MakeMesh(model, mesh) || !frame.Init(mesh)) return false;
+  if (!MakeMesh(model, mesh) || !frame.Init(mesh, shared)) return false;
   polygons = Take<Polygon>(mesh.faces);
   texels = Take<uint8_t>(SIZE * SIZE);
   if (polygons == nullptr || texels == nullptr) return false;

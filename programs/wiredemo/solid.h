@@ -59,20 +59,22 @@ struct Mesh {
 };
 bool MakeMesh(const wire::Model &model, Mesh &out);
 
-// One face as drawn: its corners on the page, the texel of each corner,
-// its level (0 to LEVELS - 1) and its depth.
+// One face as drawn: its corners on the page, its level (0 to LEVELS - 1)
+// and its depth. Its texels are the map's corners (a triangle: two corners
+// and the middle of the opposite side), TexelsOf.
 struct Polygon {
   int16_t corners;
   INTPOINT point[MAX_CORNERS];
-  INTPOINT texel[MAX_CORNERS];
   int16_t level;
   int32_t depth;
 };
+const INTPOINT *TexelsOf(const Polygon &p);
 
 class Frame {
 public:
-  // False when the heap is exhausted.
-  bool Init(const Mesh &mesh);
+  // Shares the wireframe's buffers of rotated and projected vertices (the
+  // same model's); false when the heap is exhausted.
+  bool Init(const Mesh &mesh, const wire::Frame &shared);
   // The faces of `pose` that face the camera, far to near, into `out`
   // (room for mesh.faces); how many there are. A face with a corner nearer
   // than wire::NEAR is left out.
@@ -99,7 +101,8 @@ void FpsText(int32_t frames, int32_t ticks, char *text, int16_t room);
 class View {
 public:
   // After the mode set, which loads the default palette over the ramps.
-  bool Init(const wire::Model &model);
+  // `shared` is the wireframe's frame of the same model.
+  bool Init(const wire::Model &model, const wire::Frame &shared);
   // Draws one frame of `pose` on the drawing page: erases what that page
   // showed, draws the faces, then the text (none when null) at the top left.
   void Show(GRAPHICSMODE &mode, const wire::Pose &pose, bool textured, const char *text);

@@ -156,7 +156,7 @@ int Run(const wiredemo::Options &o) {
     }
 
     if (drawing != wiredemo::Draw::Wire) {
-      if (!view_ready && !(view_ready = view.Init(model))) {
+      if (!view_ready && !(view_ready = view.Init(model, frame))) {
         if (!o.keep_mode) pc::SetVideoMode(0x03);
         fprintf(stderr, "wiredemo: not enough memory for the faces of the %s\n", o.object);
         return 1;

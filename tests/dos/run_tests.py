@@ -4,8 +4,9 @@
   run_tests.py --com build/dos --bin build/bin --work build/dos-test
 
 --com holds the .COM files, --bin the host build's flipdemo and vgastate.
-Three DOSBox sessions: the run-time (DOSTEST), FLIPDEMO against the host's
-snapshot of the same demo, and FILLBNCH in mode 13h and in text mode.
+Four DOSBox sessions: the run-time (DOSTEST), FLIPDEMO against the host's
+snapshot of the same demo, WIREDEMO's solid views against the host's, and
+FILLBNCH in mode 13h and in text mode.
 """
 import argparse
 import math
@@ -182,6 +183,33 @@ def flipdemo(com, bin_dir, work):
             "FLIPDEMO with arguments and redirected input = host", vgastate)
 
 
+# ---- WIREDEMO's solid views against the host ------------------------------
+
+# The same frames, so the same pictures on both pages: no frames-a-second
+# line (it shows each machine's own rate).
+SOLID_RUNS = (("solid", "cube", 37), ("texture", "cube", 37), ("texture", "icosahedron", 23),
+              ("solid", "icosahedron", 29))
+
+
+def solid_views(com, bin_dir, work):
+    folder = os.path.join(work, "solid")
+    os.makedirs(work, exist_ok=True)
+    commands, hosts = [], []
+    for i, (draw, thing, frames) in enumerate(SOLID_RUNS):
+        args = ["--draw", draw, "--object", thing, "--frames", str(frames), "--no-fps", "--keep-mode"]
+        path = os.path.join(work, "solid%d.snap" % i)
+        env = dict(os.environ, VGA_DISPLAY="none", VGA_STATE=path)
+        subprocess.run([os.path.join(bin_dir, "wiredemo")] + args, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, env=env, check=True, timeout=120)
+        hosts.append(path)
+        commands += ["WIREDEMO " + " ".join(args) + " > NUL", "VGASNAP SOLID%d.SNP" % i]
+    session(folder, com, ["WIREDEMO.COM", "VGASNAP.COM"], commands)
+    vgastate = os.path.join(bin_dir, "vgastate")
+    for i, (draw, thing, frames) in enumerate(SOLID_RUNS):
+        compare(hosts[i], os.path.join(folder, "SOLID%d.SNP" % i),
+                "WIREDEMO --draw %s --object %s, %d frames = host" % (draw, thing, frames), vgastate)
+
+
 # ---- FILLBNCH -------------------------------------------------------------
 
 LINE = re.compile(r"Time taken was : \d+\.\d{6}\.\r\n")
@@ -231,6 +259,7 @@ def main():
     com, work = os.path.abspath(args.com), os.path.abspath(args.work)
     runtime(com, work)
     flipdemo(com, os.path.abspath(args.bin), work)
+    solid_views(com, os.path.abspath(args.bin), work)
     fillbench(com, work)
     if failures:
         print("%d DOSBox check(s) failed" % len(failures))
