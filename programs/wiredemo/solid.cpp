@@ -230,10 +230,12 @@ void Rows(const Polygon *polygons, int16_t count, int16_t &top, int16_t &bottom)
 
 void FpsText(int32_t frames, int32_t ticks, char *text, int16_t room) {
   // Tenths of a frame a second; the clock ticks 1193182 / 65536 times a
-  // second (65536 / 10 is taken as 6554: 0.006 % off). Up to 1000 frames.
+  // second. In 32 bits for up to 1000 frames: the ticks' share first, then
+  // times 10 / 65536 (past 2^31 / 10, as 10 / 1024 after a division by 64).
   if (ticks <= 0) ticks = 1;
   if (frames > 1000) frames = 1000;
-  int32_t tenths = frames * 1193182 / (ticks * 6554);
+  const int32_t share = frames * 1193182 / ticks;
+  int32_t tenths = share < 214748364 ? share * 10 / 65536 : share / 64 * 10 / 1024;
   if (tenths > 99999) tenths = 99999;
   snprintf(text, static_cast<size_t>(room), "%4d.%d fps", static_cast<int>(tenths / 10),
            static_cast<int>(tenths % 10));
