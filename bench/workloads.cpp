@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "colour/colour.h"
+#include "draw.h"
 #include "host.h"
 #include "math/matrix.h"
 #include "mode/mode.h"
@@ -334,11 +335,11 @@ void PlainPolygon(int16_t n, const INTPOINT *Points, uint8_t Colour) {
   }
 }
 
-// A scene of convex polygons of every size: a fan of 24 triangles round the
+// A set of convex polygons of every size: a fan of 24 triangles round the
 // centre of the page and a row of small quadrilaterals.
-std::vector<std::vector<INTPOINT>> scene;
-void Scene() {
-  scene.clear();
+std::vector<std::vector<INTPOINT>> shapes;
+void Shapes() {
+  shapes.clear();
   const INTPOINT centre = {160, 200};
   INTPOINT rim[24];
   for (int i = 0; i < 24; ++i) {
@@ -350,20 +351,20 @@ void Scene() {
     rim[i] = {static_cast<int16_t>(centre.x + dx[i]), static_cast<int16_t>(centre.y + dy[i])};
   }
   for (int i = 0; i < 24; ++i)
-    scene.push_back({centre, rim[i], rim[(i + 1) % 24]});
+    shapes.push_back({centre, rim[i], rim[(i + 1) % 24]});
   for (int16_t k = 0; k < 30; ++k) {
     const int16_t x = static_cast<int16_t>(5 + k * 10), y = static_cast<int16_t>(380 - k % 3);
-    scene.push_back({{x, y},
-                     {static_cast<int16_t>(x + 7), static_cast<int16_t>(y + 2)},
-                     {static_cast<int16_t>(x + 6), static_cast<int16_t>(y + 9)},
-                     {static_cast<int16_t>(x - 1), static_cast<int16_t>(y + 8)}});
+    shapes.push_back({{x, y},
+                      {static_cast<int16_t>(x + 7), static_cast<int16_t>(y + 2)},
+                      {static_cast<int16_t>(x + 6), static_cast<int16_t>(y + 9)},
+                      {static_cast<int16_t>(x - 1), static_cast<int16_t>(y + 8)}});
   }
 }
-// Pixels the scene covers, counted on the plain filler.
-double ScenePixels() {
-  Scene();
+// Pixels the set covers, counted on the plain filler.
+double ShapesPixels() {
+  Shapes();
   memset(planes, 0, sizeof planes);
-  for (const std::vector<INTPOINT> &p : scene)
+  for (const std::vector<INTPOINT> &p : shapes)
     PlainPolygon(static_cast<int16_t>(p.size()), p.data(), 1);
   double pixels = 0;
   for (uint32_t o = 0; o < 32000; ++o)
@@ -371,21 +372,21 @@ double ScenePixels() {
       pixels += planes[p][0x8000 + o];
   return pixels;
 }
-const double SCENE_PIXELS = ScenePixels();
-void ScenePolygons() {
+const double SHAPES_PIXELS = ShapesPixels();
+void ShapesPolygons() {
   uint8_t colour = 1;
-  for (const std::vector<INTPOINT> &p : scene)
+  for (const std::vector<INTPOINT> &p : shapes)
     mode->RenderPolygon(static_cast<int16_t>(p.size()), p.data(), colour++);
 }
-void PlainScenePolygons() {
+void PlainShapesPolygons() {
   uint8_t colour = 1;
-  for (const std::vector<INTPOINT> &p : scene)
+  for (const std::vector<INTPOINT> &p : shapes)
     PlainPolygon(static_cast<int16_t>(p.size()), p.data(), colour++);
   Keep(planes);
 }
-void ModeScene() {
+void ModeShapes() {
   UnchainedMode();
-  Scene();
+  Shapes();
 }
 
 // ---- wiredemo's solid frame ------------------------------------------------------------------
@@ -432,6 +433,177 @@ void PlainSolidFrame() {
   Keep(planes);
 }
 
+// ---- a frame of wiredemo ----------------------------------------------------------
+
+// WuLine's algorithm, step for step and every branch of it, with PUTPIXEL a
+// store into the linear 320 x 400 buffer.
+__attribute__((noinline)) void PlainWuLine(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1,
+                                           const COLOUR *Colour) {
+  int16_t BaseColour;
+  int16_t NumLevels;
+  uint16_t IntensityBits;
+  Colour->Get(&BaseColour, &NumLevels, &IntensityBits);
+  if (Y0 > Y1) {
+    int16_t Swap = Y0;
+    Y0 = Y1;
+    Y1 = Swap;
+    Swap = X0;
+    X0 = X1;
+    X1 = Swap;
+  }
+  LinearPixel(X0, Y0, BaseColour);
+  int16_t XDir = 1;
+  uint16_t DeltaX = static_cast<uint16_t>(X1 - X0);
+  if (X1 < X0) {
+    XDir = -1;
+    DeltaX = static_cast<uint16_t>(X0 - X1);
+  }
+  uint16_t DeltaY = static_cast<uint16_t>(Y1 - Y0);
+  if (DeltaY == 0) {
+    for (; DeltaX != 0; --DeltaX) {
+      X0 = static_cast<int16_t>(X0 + XDir);
+      LinearPixel(X0, Y0, BaseColour);
+    }
+    return;
+  }
+  if (DeltaX == 0) {
+    for (; DeltaY != 0; --DeltaY) {
+      ++Y0;
+      LinearPixel(X0, Y0, BaseColour);
+    }
+    return;
+  }
+  if (DeltaX == DeltaY) {
+    for (; DeltaY != 0; --DeltaY) {
+      X0 = static_cast<int16_t>(X0 + XDir);
+      ++Y0;
+      LinearPixel(X0, Y0, BaseColour);
+    }
+    return;
+  }
+  uint16_t ErrorAcc = 0;
+  const uint16_t IntensityShift =
+      IntensityBits > 16 ? 0 : static_cast<uint16_t>(16 - IntensityBits);
+  const uint16_t WeightingComplementMask = static_cast<uint16_t>(NumLevels - 1);
+  if (DeltaY > DeltaX) {
+    const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaX) << 16) / DeltaY);
+    for (uint16_t Steps = static_cast<uint16_t>(DeltaY - 1); Steps != 0; --Steps) {
+      const uint16_t ErrorAccTemp = ErrorAcc;
+      ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);
+      if (ErrorAcc <= ErrorAccTemp) X0 = static_cast<int16_t>(X0 + XDir);
+      ++Y0;
+      const uint16_t Weighting = static_cast<uint16_t>(ErrorAcc >> IntensityShift);
+      LinearPixel(X0, Y0, static_cast<int16_t>(BaseColour + Weighting));
+      LinearPixel(static_cast<int16_t>(X0 + XDir), Y0,
+                  static_cast<int16_t>(BaseColour + (Weighting ^ WeightingComplementMask)));
+    }
+  } else {
+    const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaY) << 16) / DeltaX);
+    for (uint16_t Steps = static_cast<uint16_t>(DeltaX - 1); Steps != 0; --Steps) {
+      const uint16_t ErrorAccTemp = ErrorAcc;
+      ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);
+      if (ErrorAcc <= ErrorAccTemp) ++Y0;
+      X0 = static_cast<int16_t>(X0 + XDir);
+      const uint16_t Weighting = static_cast<uint16_t>(ErrorAcc >> IntensityShift);
+      LinearPixel(X0, Y0, static_cast<int16_t>(BaseColour + Weighting));
+      LinearPixel(X0, static_cast<int16_t>(Y0 + 1),
+                  static_cast<int16_t>(BaseColour + (Weighting ^ WeightingComplementMask)));
+    }
+  }
+  LinearPixel(X1, Y1, BaseColour);
+  Keep(linear);
+}
+
+// The plain buffer as a canvas: the same frame's lines by the same
+// algorithm, the erase a memset of the same rows.
+struct PlainCanvas {
+  const COLOUR *ramp;
+  const COLOUR *black;
+  void Line(const wire::Line &l) { PlainWuLine(l.x0, l.y0, l.x1, l.y1, &ramp[l.ramp]); }
+  void Unline(const wire::Line &l) { PlainWuLine(l.x0, l.y0, l.x1, l.y1, black); }
+  void ClearRows(int16_t top, int16_t bottom) {
+    memset(linear + top * 320, 0, static_cast<size_t>(bottom - top + 1) * 320);
+    Keep(linear);
+  }
+};
+
+// One object's frames: a run is the next of WIRE_POSES frames from the
+// program's first pose (erase, transform and draw, without the flip), on one
+// page, so that each erase clears the frame before it.
+const int WIRE_POSES = 140;
+struct WireScene {
+  wire::Model model;
+  wire::Frame frame;
+  wire::PageContents page;
+  wire::Pose poses[WIRE_POSES];
+  int next = 0;
+
+  void Init(const char *name) {
+    model = wire::Model();
+    frame = wire::Frame();
+    page = wire::PageContents();
+    if (!wire::Make(name, model) || !frame.Init(model)) abort();
+    page.lines = static_cast<wire::Line *>(pc::Allocate(sizeof(wire::Line) * model.edges));
+    if (page.lines == nullptr) abort();
+    wire::Pose pose = wire::StartPose();
+    for (wire::Pose &p : poses) {
+      wire::Turn(pose, wire::Spin());
+      p = pose;
+    }
+    next = 0;
+  }
+  template <class Canvas> void Frame(Canvas &canvas, wire::Erase erase) {
+    wire::DrawFrame(canvas, page, frame, poses[next], erase);
+    next = (next + 1) % WIRE_POSES;
+  }
+};
+
+WireScene scene;
+COLOUR wire_ramp[wire::RAMPS];
+COLOUR wire_black;
+std::unique_ptr<wire::ModeCanvas> mode_canvas;
+PlainCanvas plain_canvas{wire_ramp, &wire_black};
+
+template <int Object> void WireMode() {
+  UnchainedMode();
+  wire::LoadRamps(wire_ramp);
+  wire_black.Set(0, 1, 0, 0, 0, 0);
+  mode_canvas.reset(new wire::ModeCanvas{*mode, wire_ramp, &wire_black});
+  scene.Init(wire::OBJECT_NAMES[Object]);
+}
+template <int Object> void WirePlain() {
+  // The ramps' fields only: the DAC is not touched.
+  for (int16_t k = 0; k < wire::RAMPS; ++k) {
+    wire_ramp[k].BaseColour = static_cast<int16_t>(wire::FIRST_RAMP + k * wire::LEVELS);
+    wire_ramp[k].NumLevels = wire::LEVELS;
+    wire_ramp[k].IntensityBits = wire::INTENSITY_BITS;
+  }
+  wire_black.BaseColour = 0;
+  wire_black.NumLevels = 1;
+  wire_black.IntensityBits = 0;
+  scene.Init(wire::OBJECT_NAMES[Object]);
+}
+// Each frame begins where the program's does after its page flip, at the
+// start of a frame of the display (the wait itself left out): on the
+// virtual clock, time moves on to the next frame's first line at once.
+void NextDisplayFrame() { adapter->Advance(adapter->FrameDots() - adapter->FramePosition()); }
+void WireFrame() {
+  NextDisplayFrame();
+  scene.Frame(*mode_canvas, wire::Erase::Fill);
+}
+void WireFrameRedraw() {
+  NextDisplayFrame();
+  scene.Frame(*mode_canvas, wire::Erase::Redraw);
+}
+void WirePlainFrame() { scene.Frame(plain_canvas, wire::Erase::Fill); }
+void WirePlainFrameRedraw() { scene.Frame(plain_canvas, wire::Erase::Redraw); }
+
+// Only the transform and the clipping of a frame: Multiply, Project, Clip.
+void WireBuild() {
+  scene.frame.Build(scene.poses[scene.next], scene.page.lines);
+  scene.next = (scene.next + 1) % WIRE_POSES;
+}
+
 // ---- the table -------------------------------------------------------------------------------
 
 const Work WORK[] = {
@@ -451,10 +623,19 @@ const Work WORK[] = {
     {"scanout_plain", "pixel", 320 * 400, NoSetup, CopyFrame},
     {"hline", "span pixel", HLINE_PIXELS, UnchainedMode, HLines},
     {"hline_plain", "span pixel", HLINE_PIXELS, NoSetup, PlainHLines},
-    {"polygon", "filled pixel", SCENE_PIXELS, ModeScene, ScenePolygons},
-    {"polygon_plain", "filled pixel", SCENE_PIXELS, Scene, PlainScenePolygons},
+    {"polygon", "filled pixel", SHAPES_PIXELS, ModeShapes, ShapesPolygons},
+    {"polygon_plain", "filled pixel", SHAPES_PIXELS, Shapes, PlainShapesPolygons},
     {"solid_frame", "frame", 1, ModeSolidCube, SolidFrame},
     {"solid_frame_plain", "frame", 1, PlainSolidCube, PlainSolidFrame},
+    {"wire_cube", "frame", 1, WireMode<0>, WireFrame},
+    {"wire_cube_plain", "frame", 1, WirePlain<0>, WirePlainFrame},
+    {"wire_icosahedron", "frame", 1, WireMode<1>, WireFrame},
+    {"wire_icosahedron_plain", "frame", 1, WirePlain<1>, WirePlainFrame},
+    {"wire_torus", "frame", 1, WireMode<2>, WireFrame},
+    {"wire_torus_plain", "frame", 1, WirePlain<2>, WirePlainFrame},
+    {"wire_torus_redraw", "frame", 1, WireMode<2>, WireFrameRedraw},
+    {"wire_torus_redraw_plain", "frame", 1, WirePlain<2>, WirePlainFrameRedraw},
+    {"wire_torus_build", "frame", 1, WirePlain<2>, WireBuild},
 };
 
 } // namespace
@@ -478,6 +659,12 @@ const std::vector<Row> &Rows() {
       {"hLine(3, 316, y), every row", Find("hline"), Find("hline_plain"), 4.0},
       {"RenderPolygon, 54 polygons", Find("polygon"), Find("polygon_plain"), 4.0},
       {"wiredemo solid frame, cube", Find("solid_frame"), Find("solid_frame_plain"), 4.0},
+      {"wiredemo frame, cube", Find("wire_cube"), Find("wire_cube_plain"), 4.0},
+      {"wiredemo frame, icosahedron", Find("wire_icosahedron"), Find("wire_icosahedron_plain"),
+       4.0},
+      {"wiredemo frame, torus", Find("wire_torus"), Find("wire_torus_plain"), 4.0},
+      {"wiredemo frame, torus, redraw", Find("wire_torus_redraw"), Find("wire_torus_redraw_plain"),
+       4.0},
   };
   return rows;
 }

@@ -1,16 +1,25 @@
 # The demo, its pictures, and its check in a real window.
 
-.PHONY: demo screenshots test-window
+.PHONY: demo demo-wire screenshots test-window
 
 # flipdemo in a window (headless, on the terminal's keys, when none can be
 # opened). Any key goes on; closing the window ends it; F12 saves a picture.
 demo: build
 	build/bin/flipdemo
 
-# The README's pictures: the three screenshots of a headless run.
+# wiredemo in a window, until Esc or q (WIRE_ARGS: its arguments, e.g.
+# WIRE_ARGS='--object torus').
+WIRE_ARGS ?=
+demo-wire: build
+	build/bin/wiredemo $(WIRE_ARGS)
+
+# The README's pictures: the three screenshots of a headless run of
+# flipdemo, and wiredemo's animation (ImageMagick makes the GIF).
 screenshots: build
+	@scripts/deps.sh imagemagick
 	@mkdir -p docs
 	printf 'ab' | VGA_DISPLAY=none VGA_SCREENSHOTS=docs build/bin/flipdemo
+	scripts/wiredemo_gif.sh build/bin/wiredemo docs/wiredemo.gif
 
 # flipdemo under Xvfb, keys sent with xdotool, the window compared with the
 # headless screenshots.

@@ -2,13 +2,15 @@
 # DOSBox. See platform/dos/README.md.
 #   make dos        build/dos/FLIPDEMO.COM, FILLBNCH.COM and the test tools
 #   make dos-test   the DOSBox checks (headless) and the visual check (Xvfb)
-#   make dos-demo   FLIPDEMO.COM in a DOSBox window
+#   make dos-demo   FLIPDEMO.COM in a DOSBox window at 4:3 (DOS_DEMO=WIREDEMO
+#                   for wiredemo; DOS_DEMO_ARGS for its arguments)
+#   make dos-demo-wire  the same as DOS_DEMO=WIREDEMO
 DOS_BUILD_DIR = build/dos-obj
 DOS_DIR = build/dos
 DOS_TEST_DIR = build/dos-test
 DOS_TEST_PACKAGES = dosbox xvfb xauth xdotool imagemagick
 
-.PHONY: dos dos-test dos-demo
+.PHONY: dos dos-test dos-demo dos-demo-wire
 
 dos: deps
 	cmake -S platform/dos -B $(DOS_BUILD_DIR) \
@@ -30,11 +32,16 @@ dos-test: dos build
 	  echo "dos-test: skipped (DOSBox not available)"; \
 	fi
 
+DOS_DEMO ?= FLIPDEMO
+DOS_DEMO_ARGS ?=
 dos-demo: dos
 	@scripts/deps.sh dosbox
 	@mkdir -p $(DOS_TEST_DIR)/demo
-	cp $(DOS_DIR)/FLIPDEMO.COM $(DOS_TEST_DIR)/demo/
-	python3 tests/dos/dosbox.py --window $(DOS_TEST_DIR)/demo FLIPDEMO
+	cp $(DOS_DIR)/$(DOS_DEMO).COM $(DOS_TEST_DIR)/demo/
+	python3 tests/dos/dosbox.py --window $(DOS_TEST_DIR)/demo "$(DOS_DEMO) $(DOS_DEMO_ARGS)"
+
+dos-demo-wire:
+	@$(MAKE) --no-print-directory dos-demo DOS_DEMO=WIREDEMO
 
 VGA_BIN ?= build/bin
 

@@ -200,6 +200,8 @@ TEST(FlipdemoSettings, BadSettingStopsBeforeTheProgram) {
       {"VGA_SCREENSHOTS", "/proc/no-such-dir", "cannot create directory"},
       {"VGA_SCREENSHOTS", "/proc", "cannot write"},
       {"VGA_SCREENSHOTS", plain_file.c_str(), "not a directory"},
+      {"VGA_RECORD", "/proc", "cannot write"},
+      {"VGA_RECORD", plain_file.c_str(), "not a directory"},
       {"VGA_STATE", "/no-such-dir/state.snap", "No such file or directory"},
       {"VGA_STATE", "/proc/state.snap", "cannot write"},
       {"VGA_STATE", d.path().c_str(), "is a directory"},

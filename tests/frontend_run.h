@@ -43,6 +43,7 @@ inline Result Run(const std::string &path, const std::vector<std::string> &args,
       close(fd);
     unsetenv("VGA_SCREENSHOTS");
     unsetenv("VGA_STATE");
+    unsetenv("VGA_RECORD");
     for (auto &kv : env)
       setenv(kv.first.c_str(), kv.second.c_str(), 1);
     std::vector<char *> argv{const_cast<char *>(path.c_str())};

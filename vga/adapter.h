@@ -161,11 +161,10 @@ private:
     uint8_t *target = nullptr;
   };
   static constexpr uint32_t FAST_SEGMENT_BASE = 0xA0000;
-  FastStore::Kind fast_kind_ = FastStore::None; // for the current Map Mask
-  uint8_t *fast_target_ = nullptr;
+  FastStore fast_by_mask_[16];
+  const FastStore *fast_ = fast_by_mask_; // the entry of the current Map Mask
   int64_t fast_left_[8] = {}; // dots each part of the allowance still holds
   int64_t fast_given_ = 0;    // dots handed out at the last refill
-  FastStore fast_by_mask_[16];
 
   __attribute__((cold)) void WriteSlow(uint32_t address, uint8_t value);
   __attribute__((cold)) void Out16Slow(uint16_t port, uint16_t value);
@@ -228,7 +227,8 @@ private:
   Store store_ = Store::Dropped;
   Addressing write_addressing_ = Addressing::Planar;
   uint8_t map_mask_ = 0, one_plane_ = 0;
-  bool store_stale_ = false; // the Map Mask changed on the fast path
+  // The Map Mask changed on the fast path, which leaves store_ as it was.
+  bool StoreStale() const { return map_mask_ != (state_->seq[2] & 0x0F); }
 
   // Timing decode and the clock.
   Clock clock_ = Clock::Virtual;
@@ -279,11 +279,12 @@ private:
 inline void Adapter::Write8(uint32_t address, uint8_t value) {
   uint32_t offset = address - FAST_SEGMENT_BASE;
   int64_t &left = fast_left_[(address + value) & 7];
-  FastStore::Kind kind = fast_kind_;
+  const FastStore *fast = fast_;
+  FastStore::Kind kind = fast->kind;
   if (__builtin_expect(
           offset < 0x10000 && kind != FastStore::None && left > MEMORY_DOTS && !trace.on, 1)) {
     left -= MEMORY_DOTS;
-    uint8_t *target = fast_target_;
+    uint8_t *target = fast->target;
     if (kind == FastStore::Plane) {
       target[offset] = value;
     } else if (kind == FastStore::Chain4) {
@@ -307,9 +308,7 @@ inline void Adapter::Out16(uint16_t port, uint16_t value) {
     uint8_t mask = static_cast<uint8_t>(value >> 8);
     seq_index_ = 2;
     state_->seq[2] = mask;
-    fast_kind_ = fast_by_mask_[mask & 0x0F].kind;
-    fast_target_ = fast_by_mask_[mask & 0x0F].target;
-    store_stale_ = true;
+    fast_ = &fast_by_mask_[mask & 0x0F];
     return;
   }
   Out16Slow(port, value);

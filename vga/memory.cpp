@@ -75,8 +75,7 @@ void Adapter::DecodeMemory() {
       f.target = state_->planes[mask == 1 ? 0 : mask == 2 ? 1 : mask == 4 ? 2 : 3];
     }
   }
-  fast_kind_ = fast_by_mask_[map_mask_].kind;
-  fast_target_ = fast_by_mask_[map_mask_].target;
+  fast_ = &fast_by_mask_[map_mask_];
 }
 
 // What a store does under the current Map Mask, the rest of the decoding
@@ -104,7 +103,6 @@ void Adapter::DecodeMapMask() {
                                                        : 3);
   } else
     store_ = Store::Masked;
-  store_stale_ = false;
 }
 
 // The planes a write at window offset `offset` reaches, and where in them.
@@ -124,7 +122,7 @@ uint32_t Adapter::PlaneMaskFor(uint32_t offset, uint32_t &plane_offset) const {
 
 void Adapter::WriteSlow(uint32_t address, uint8_t value) {
   Settle();
-  if (store_stale_) DecodeMapMask();
+  if (StoreStale()) DecodeMapMask();
   trace.Record({Event::Write, 1, bios_depth_ > 0, address, value});
   Tick(MEMORY_DOTS);
   Refill();
@@ -244,18 +242,18 @@ bool Flat(uint32_t first, uint32_t count, uint32_t size) {
 // next event; otherwise it is done a cycle at a time.
 void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
   Settle();
-  if (store_stale_) DecodeMapMask();
+  if (StoreStale()) DecodeMapMask();
   uint32_t linear = static_cast<uint32_t>(segment) << 4;
   uint32_t first = linear + offset - FAST_SEGMENT_BASE;
   uint64_t dots = static_cast<uint64_t>(count) * MEMORY_DOTS;
-  bool planes = fast_kind_ == FastStore::Plane || fast_kind_ == FastStore::FourPlanes;
+  bool planes = fast_->kind == FastStore::Plane || fast_->kind == FastStore::FourPlanes;
   if (planes && !trace.on && offset + count <= 0x10000u && first < 0x10000 &&
       first + count <= 0x10000 && (clock_ == Clock::Wall || now_ + dots < next_event_)) {
-    if (fast_kind_ == FastStore::FourPlanes)
+    if (fast_->kind == FastStore::FourPlanes)
       for (int p = 0; p < 4; ++p)
         memset(state_->planes[p] + first, value, count);
     else
-      memset(fast_target_ + first, value, count);
+      memset(fast_->target + first, value, count);
     if (clock_ == Clock::Virtual) now_ += dots;
     Refill();
     return;
@@ -267,7 +265,7 @@ void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t co
 
 void Adapter::Move(uint16_t segment, uint16_t to, uint16_t from, uint16_t count, bool down) {
   Settle();
-  if (store_stale_) DecodeMapMask();
+  if (StoreStale()) DecodeMapMask();
   const State &s = *state_;
   uint32_t linear = static_cast<uint32_t>(segment) << 4;
   uint32_t source = linear + from - window_base_, target = linear + to - window_base_;

@@ -6,6 +6,8 @@
 //   VGA_SCREENSHOTS  a directory: a PNG of the monitor each time the program
 //                    waits for a key and when it ends (created if missing).
 //   VGA_STATE        a file: the adapter's snapshot when the program ends.
+//   VGA_RECORD       a directory: a PNG of the monitor at every page flip
+//                    (each retrace that latches a new start address).
 //
 // An empty value counts as unset.
 #ifndef PLATFORM_HOST_SETTINGS_H
@@ -21,6 +23,7 @@ struct Settings {
   Display display = Display::Auto;
   std::string screenshots; // directory, or empty
   std::string state;       // file, or empty
+  std::string record;      // directory, or empty
 };
 
 // Looks each variable up through `lookup` (getenv in a program; null when

@@ -6,12 +6,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "draw.h"
+
 namespace wiredemo {
 
-// How the drawing page is cleared before a frame: a Map Mask 15 block fill
-// of the rows the page's last frame touched, or its lines drawn again in
-// colour 0.
-enum class Erase { Fill, Redraw };
+using wire::Erase;
 
 // What a frame shows: the wireframe, the faces flat-shaded, or textured.
 // The m key steps through them in this order.

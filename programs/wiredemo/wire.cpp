@@ -122,7 +122,8 @@ int Outcode(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 // a + (b - a) * num / den, rounded to the nearest integer (halves away from
-// a), for |b - a| and |num| below 2^15 and 0 < |num| <= |den|.
+// a), for |b - a| and |num| up to 2 CLIP_LIMIT + 1 (below 2^15) and
+// 0 < |num| <= |den|: the product stays within 2^30.
 int32_t Along(int32_t a, int32_t b, int32_t num, int32_t den) {
   if (den < 0) {
     den = -den;
@@ -142,6 +143,18 @@ bool Make(const char *name, Model &out) {
   if (strcmp(name, "icosahedron") == 0) return Icosahedron(out);
   if (strcmp(name, "torus") == 0) return Torus(out);
   return false;
+}
+
+Pose StartPose() {
+  Pose p;
+  p.pitch = START_PITCH;
+  return p;
+}
+
+void Turn(Pose &pose, const Spin &spin) {
+  pose.pitch = (pose.pitch + spin.pitch % TURN + TURN) % TURN;
+  pose.yaw = (pose.yaw + spin.yaw % TURN + TURN) % TURN;
+  pose.roll = (pose.roll + spin.roll % TURN + TURN) % TURN;
 }
 
 MATRIX Rotation(const Pose &pose) {
@@ -174,8 +187,16 @@ Projected Project(const POINT &rotated, int32_t distance) {
 }
 
 bool Clip(int32_t &x0, int32_t &y0, int32_t &x1, int32_t &y1, int32_t width, int32_t height) {
+  const int32_t L = CLIP_LIMIT;
+  if (width < 1 || height < 1 || width > L || height > L) return false;
+  const int32_t ends[4] = {x0, y0, x1, y1};
+  for (int32_t c : ends)
+    if (c < -L || c > L) return false;
   int c0 = Outcode(x0, y0, width, height);
   int c1 = Outcode(x1, y1, width, height);
+  // Every crossing is worked out from the segment as given, so that each
+  // moved end is the nearest pixel to where the segment meets that border.
+  const int32_t ax = x0, ay = y0, bx = x1, by = y1;
   // Each pass puts one end on a border; four passes reach the page.
   for (int pass = 0; pass < 8; ++pass) {
     if ((c0 | c1) == 0) return true;
@@ -185,16 +206,16 @@ bool Clip(int32_t &x0, int32_t &y0, int32_t &x1, int32_t &y1, int32_t width, int
     int code = first ? c0 : c1;
     int32_t x, y;
     if (code & TOP) {
-      x = Along(x0, x1, 0 - y0, y1 - y0);
+      x = Along(ax, bx, 0 - ay, by - ay);
       y = 0;
     } else if (code & BOTTOM) {
-      x = Along(x0, x1, height - 1 - y0, y1 - y0);
+      x = Along(ax, bx, height - 1 - ay, by - ay);
       y = height - 1;
     } else if (code & LEFT) {
-      y = Along(y0, y1, 0 - x0, x1 - x0);
+      y = Along(ay, by, 0 - ax, bx - ax);
       x = 0;
     } else {
-      y = Along(y0, y1, width - 1 - x0, x1 - x0);
+      y = Along(ay, by, width - 1 - ax, bx - ax);
       x = width - 1;
     }
     if (first) {

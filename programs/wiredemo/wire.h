@@ -74,6 +74,17 @@ struct Pose {
 };
 const int32_t TURN = 4096;
 
+// The pose of the first frame, and how far it turns a frame until the keys
+// change that: frame k (from 1) shows START_POSE turned k times by SPIN.
+struct Spin {
+  int32_t pitch = 6, yaw = 10, roll = 2;
+};
+const int32_t MAX_SPIN = 64;
+const int32_t START_PITCH = 300;
+Pose StartPose();
+// Turns `pose` by one frame's spin, each angle kept within 0 to TURN - 1.
+void Turn(Pose &pose, const Spin &spin);
+
 // The rotation of a pose: roll about z first, then yaw about y, then pitch
 // about x, composed from the three elementary matrices.
 MATRIX Rotation(const Pose &pose);
@@ -92,9 +103,13 @@ struct Line {
 };
 
 // Cuts the segment (x0, y0)-(x1, y1) to the columns 0 to width - 1 and the
-// rows 0 to height - 1 (Cohen-Sutherland, in integers). False when no part
-// of it lies on the page; otherwise the ends are moved onto the page, along
-// the segment. Coordinates within +-1,000,000 are handled exactly.
+// rows 0 to height - 1 (Cohen-Sutherland, in 32-bit integers; width and
+// height from 1 to CLIP_LIMIT). False when no part of it lies on the page;
+// otherwise the ends are moved onto the page, along the segment, each to the
+// nearest pixel. Coordinates within +-CLIP_LIMIT are cut exactly (Project
+// gives at most a few thousand); a segment with an end beyond is refused
+// (false), so that no product can overflow.
+const int32_t CLIP_LIMIT = 16383;
 bool Clip(int32_t &x0, int32_t &y0, int32_t &x1, int32_t &y1, int32_t width, int32_t height);
 
 // The ramp for an edge whose ends lie at depths za and zb, with the

@@ -15,6 +15,7 @@
 
 #include "colour/colour.h"
 #include "mode/mode.h"
+#include "draw.h"
 #include "options.h"
 #include "pc.h"
 #include "solid.h"
@@ -22,30 +23,12 @@
 
 namespace {
 
-// What one page holds from the frame drawn on it last: its lines (to draw
-// again in black) and the rows they touched (to fill).
-struct PageContents {
-  wire::Line *lines = nullptr;
-  int16_t count = 0;
-  int16_t top = 0, bottom = wire::HEIGHT - 1; // rows to clear; none when top > bottom
-};
-
-// Rows a line touches: an x-major line also writes the row below its ends.
-void Rows(const wire::Line &l, int16_t &top, int16_t &bottom) {
-  int16_t a = l.y0 < l.y1 ? l.y0 : l.y1, b = l.y0 < l.y1 ? l.y1 : l.y0;
-  if (b < wire::HEIGHT - 1) ++b;
-  if (a < top) top = a;
-  if (b > bottom) bottom = b;
-}
-
-// The spin in angle units a frame, and its limit.
-const int32_t MAX_SPIN = 64;
 const int32_t SPIN_STEP = 2;
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 struct Controls {
-  int32_t pitch_spin = 6, yaw_spin = 10, roll_spin = 2;
+  wire::Spin spin;
   bool paused = false;
   bool quit = false;
   bool next_drawing = false;
@@ -53,11 +36,12 @@ struct Controls {
 
 // One key, with the scan code of an extended key (the key itself then 0).
 void Handle(int16_t key, int16_t scan, Controls &c, wire::Pose &pose) {
+  const int32_t M = wire::MAX_SPIN;
   if (key == 0) {
-    if (scan == 0x4B) c.yaw_spin = Clamp(c.yaw_spin - SPIN_STEP, -MAX_SPIN, MAX_SPIN);
-    if (scan == 0x4D) c.yaw_spin = Clamp(c.yaw_spin + SPIN_STEP, -MAX_SPIN, MAX_SPIN);
-    if (scan == 0x48) c.pitch_spin = Clamp(c.pitch_spin - SPIN_STEP, -MAX_SPIN, MAX_SPIN);
-    if (scan == 0x50) c.pitch_spin = Clamp(c.pitch_spin + SPIN_STEP, -MAX_SPIN, MAX_SPIN);
+    if (scan == 0x4B) c.spin.yaw = Clamp(c.spin.yaw - SPIN_STEP, -M, M);
+    if (scan == 0x4D) c.spin.yaw = Clamp(c.spin.yaw + SPIN_STEP, -M, M);
+    if (scan == 0x48) c.spin.pitch = Clamp(c.spin.pitch - SPIN_STEP, -M, M);
+    if (scan == 0x50) c.spin.pitch = Clamp(c.spin.pitch + SPIN_STEP, -M, M);
     return;
   }
   switch (key) {
@@ -89,9 +73,9 @@ void Handle(int16_t key, int16_t scan, Controls &c, wire::Pose &pose) {
 int Run(const wiredemo::Options &o) {
   wire::Model model;
   wire::Frame frame;
-  PageContents page[2];
+  wire::PageContents page[2];
   bool ready = wire::Make(o.object, model) && frame.Init(model);
-  for (PageContents &p : page) {
+  for (wire::PageContents &p : page) {
     p.lines = static_cast<wire::Line *>(
         pc::Allocate(static_cast<size_t>(model.edges) * sizeof(wire::Line)));
     ready = ready && p.lines != nullptr;
@@ -104,25 +88,18 @@ int Run(const wiredemo::Options &o) {
   GRAPHICSMODE mode(_320by400in256);
   // The ramps after the mode set, which loads the default palette.
   COLOUR ramp[wire::RAMPS];
-  for (int16_t k = 0; k < wire::RAMPS; ++k) {
-    int16_t peak = static_cast<int16_t>(63 - k * (63 - 14) / (wire::RAMPS - 1));
-    ramp[k].Set(static_cast<int16_t>(wire::FIRST_RAMP + k * wire::LEVELS), wire::LEVELS,
-                wire::INTENSITY_BITS, static_cast<int16_t>(peak / 2), peak,
-                static_cast<int16_t>(peak * 3 / 4));
-  }
-  // Every level of this one-level ramp is colour 0, the background.
+  wire::LoadRamps(ramp);
   COLOUR black(0, 1, 0, 0, 0, 0);
+  wire::ModeCanvas canvas{mode, ramp, &black};
 
   // The solid views, set up when first shown.
   solid::View view;
   bool view_ready = false;
   wiredemo::Draw drawing = o.draw;
-  int32_t since_change = 0; // frames since the drawing changed
   char fps[16] = "";
   int32_t fps_frames = 0, fps_start = pc::Clock();
 
-  wire::Pose pose;
-  pose.pitch = 300;
+  wire::Pose pose = wire::StartPose();
   Controls controls;
   int32_t frames = o.frames > 0 ? o.frames : pc::Headless() ? wiredemo::HEADLESS_FRAMES : 0;
   const int32_t start = pc::Clock();
@@ -141,27 +118,23 @@ int Run(const wiredemo::Options &o) {
       drawing = drawing == wiredemo::Draw::Wire    ? wiredemo::Draw::Solid
                 : drawing == wiredemo::Draw::Solid ? wiredemo::Draw::Texture
                                                    : wiredemo::Draw::Wire;
-      since_change = 0;
-      for (PageContents &c : page) {
-        c.count = 0;
-        c.top = 0;
-        c.bottom = wire::HEIGHT - 1;
+      for (wire::PageContents &p : page) {
+        p.fresh = true;
+        p.top = 0;
+        p.bottom = wire::HEIGHT - 1;
       }
       view.Forget();
     }
-    if (!controls.paused) {
-      pose.pitch = (pose.pitch + controls.pitch_spin + wire::TURN) % wire::TURN;
-      pose.yaw = (pose.yaw + controls.yaw_spin + wire::TURN) % wire::TURN;
-      pose.roll = (pose.roll + controls.roll_spin + wire::TURN) % wire::TURN;
-    }
-
-    if (drawing != wiredemo::Draw::Wire) {
+    if (!controls.paused) wire::Turn(pose, controls.spin);
+    if (drawing == wiredemo::Draw::Wire) {
+      wire::DrawFrame(canvas, page[mode.Page & 1], frame, pose, o.erase);
+    } else {
       if (!view_ready && !(view_ready = view.Init(model, frame))) {
         if (!o.keep_mode) pc::SetVideoMode(0x03);
         fprintf(stderr, "wiredemo: not enough memory for the faces of the %s\n", o.object);
         return 1;
       }
-      // The rate over the last 16 frames or so.
+      // The rate over the last 16 frames.
       if (++fps_frames == 16) {
         const int32_t now = pc::Clock();
         solid::FpsText(fps_frames, now - fps_start, fps, sizeof fps);
@@ -169,37 +142,9 @@ int Run(const wiredemo::Options &o) {
         fps_start = now;
       }
       view.Show(mode, pose, drawing == wiredemo::Draw::Texture, o.fps ? fps : nullptr);
-      mode.FlipPage();
-      ++done;
-      ++since_change;
-      continue;
-    }
-
-    // Erase what this page showed two frames ago.
-    PageContents &p = page[mode.Page & 1];
-    if (o.erase == wiredemo::Erase::Redraw) {
-      for (int16_t i = 0; i < p.count; ++i)
-        mode.WuLine(p.lines[i].x0, p.lines[i].y0, p.lines[i].x1, p.lines[i].y1, &black);
-    }
-    if (p.top <= p.bottom && (o.erase == wiredemo::Erase::Fill || since_change < 2)) {
-      // The whole page, the first time, as the mode set leaves the end of
-      // the second page as it found it.
-      mode.MAPMASK(15);
-      pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(mode.Offset + p.top * 80), 0,
-                  static_cast<uint16_t>((p.bottom - p.top + 1) * 80));
-    }
-
-    p.count = frame.Build(pose, p.lines);
-    p.top = wire::HEIGHT;
-    p.bottom = -1;
-    for (int16_t i = 0; i < p.count; ++i) {
-      const wire::Line &l = p.lines[i];
-      mode.WuLine(l.x0, l.y0, l.x1, l.y1, &ramp[l.ramp]);
-      Rows(l, p.top, p.bottom);
     }
     mode.FlipPage();
     ++done;
-    ++since_change;
   }
   const int32_t ticks = pc::Clock() - start;
 

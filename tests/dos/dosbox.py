@@ -14,8 +14,8 @@ memsize=16
 captures={captures}
 [render]
 frameskip=0
-aspect=false
-scaler=none
+aspect={aspect}
+scaler={scaler}
 [cpu]
 core=normal
 cputype=auto
@@ -45,12 +45,16 @@ exit
 
 def run(folder, commands, machine="svga_s3", cycles="max", timeout=60, window=False, env=None):
     """Runs the DOS commands (a list of lines) with folder as C:. Returns
-    DOSBox's completed process; what the programs wrote is in folder."""
+    DOSBox's completed process; what the programs wrote is in folder. In a
+    window the picture is corrected to 4:3, as a monitor shows it (a
+    320 x 400 mode as 640 x 480); headless runs keep one pixel a VGA pixel."""
     captures = os.path.join(folder, "capture")
     os.makedirs(captures, exist_ok=True)
     conf = os.path.join(folder, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(CONF.format(output="surface", machine=machine, captures=captures, cycles=cycles,
+                            aspect="true" if window else "false",
+                            scaler="normal2x" if window else "none",
                             folder=folder, commands="\r\n".join(commands)))
     full_env = dict(os.environ)
     if not window:

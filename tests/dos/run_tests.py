@@ -4,9 +4,9 @@
   run_tests.py --com build/dos --bin build/bin --work build/dos-test
 
 --com holds the .COM files, --bin the host build's flipdemo and vgastate.
-Four DOSBox sessions: the run-time (DOSTEST), FLIPDEMO against the host's
-snapshot of the same demo, WIREDEMO's solid views against the host's, and
-FILLBNCH in mode 13h and in text mode.
+Five DOSBox sessions: the run-time (DOSTEST), FLIPDEMO against the host's
+snapshot of the same demo, FILLBNCH in mode 13h and in text mode,
+WIREDEMO's frames against the host's, and its solid views against the host's.
 """
 import argparse
 import math
@@ -183,6 +183,51 @@ def flipdemo(com, bin_dir, work):
             "FLIPDEMO with arguments and redirected input = host", vgastate)
 
 
+# ---- WIREDEMO against the host -------------------------------------------
+
+# (object, erase, frames): each run's snapshot against the host's.
+WIRE_RUNS = [("cube", "fill", 7), ("icosahedron", "redraw", 6), ("torus", "fill", 5)]
+WIRE_LINE = re.compile(r"(\d+) frames in \d+\.\d\d s: (more than )?\d+\.\d frames a second\r\n")
+
+
+def wiredemo(com, bin_dir, work):
+    folder = os.path.join(work, "wiredemo")
+    commands = []
+    for obj, erase, frames in WIRE_RUNS:
+        name = obj[:4].upper()
+        commands += ["WIREDEMO --object %s --erase %s --frames %d --keep-mode > %s.TXT" % (obj, erase, frames, name),
+                     "VGASNAP %s.SNP" % name]
+    commands += ["WIREDEMO --frames 0", "IF ERRORLEVEL 2 ECHO two > BAD.TXT",
+                 "KEYS q", "WIREDEMO > KEYQ.TXT", "WIREDEMO --frames 3 > TEXT.TXT", "VGASNAP TEXT.SNP"]
+    session(folder, com, ["WIREDEMO.COM", "KEYS.COM", "VGASNAP.COM"], commands)
+    vgastate = os.path.join(bin_dir, "vgastate")
+    for obj, erase, frames in WIRE_RUNS:
+        name = obj[:4].upper()
+        host = os.path.join(work, "wire-%s.snap" % obj)
+        env = dict(os.environ, VGA_DISPLAY="none", VGA_STATE=host)
+        subprocess.run([os.path.join(bin_dir, "wiredemo"), "--object", obj, "--erase", erase,
+                        "--frames", str(frames), "--keep-mode"], env=env, check=True, timeout=60,
+                       stdout=subprocess.DEVNULL)
+        got = text(os.path.join(folder, name + ".TXT"))
+        m = WIRE_LINE.fullmatch(got or "")
+        check(m is not None and m.group(1) == str(frames),
+              "WIREDEMO --object %s prints its one line of frames" % obj, repr(got))
+        compare(host, os.path.join(folder, name + ".SNP"),
+                "WIREDEMO --object %s --erase %s, %d frames = host" % (obj, erase, frames), vgastate)
+    got = text(os.path.join(folder, "BAD.TXT"))
+    check(got is not None and got.strip() == "two", "WIREDEMO --frames 0 ends with status 2", repr(got))
+    got = text(os.path.join(folder, "KEYQ.TXT"))
+    check(got is not None and got.startswith("0 frames in "), "WIREDEMO ends on q typed ahead", repr(got))
+    got = text(os.path.join(folder, "TEXT.TXT"))
+    check(got is not None and WIRE_LINE.fullmatch(got) is not None, "WIREDEMO --frames 3 prints its line",
+          repr(got))
+    try:
+        end = snapshot.load(os.path.join(folder, "TEXT.SNP"))
+        check(snapshot.registers(end)["GC 06"] & 1 == 0, "WIREDEMO goes back to text mode at the end")
+    except (OSError, ValueError, KeyError) as e:
+        check(False, "WIREDEMO goes back to text mode at the end", str(e))
+
+
 # ---- WIREDEMO's solid views against the host ------------------------------
 
 # The same frames, so the same pictures on both pages: no frames-a-second
@@ -259,8 +304,9 @@ def main():
     com, work = os.path.abspath(args.com), os.path.abspath(args.work)
     runtime(com, work)
     flipdemo(com, os.path.abspath(args.bin), work)
-    solid_views(com, os.path.abspath(args.bin), work)
     fillbench(com, work)
+    wiredemo(com, os.path.abspath(args.bin), work)
+    solid_views(com, os.path.abspath(args.bin), work)
     if failures:
         print("%d DOSBox check(s) failed" % len(failures))
         return 1

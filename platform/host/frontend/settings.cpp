@@ -116,6 +116,9 @@ bool ReadSettings(const std::function<const char *(const char *)> &lookup, Setti
   if (!out.screenshots.empty() && !CheckDirectory("VGA_SCREENSHOTS", out.screenshots, error))
     return false;
 
+  out.record = value("VGA_RECORD");
+  if (!out.record.empty() && !CheckDirectory("VGA_RECORD", out.record, error)) return false;
+
   out.state = value("VGA_STATE");
   if (!out.state.empty() && !CheckFile("VGA_STATE", out.state, error)) return false;
   return true;

@@ -39,6 +39,8 @@ struct Session {
   std::deque<int> typed; // keys typed in the window, not yet read
   vga::Frame frame;
   int screenshots = 0; // pictures taken for VGA_SCREENSHOTS so far
+  int recorded = 0;    // pictures taken for VGA_RECORD so far
+  uint16_t last_start = 0; // the start address latched at the last retrace
   bool lost_output = false; // a picture or the snapshot could not be written
 };
 
@@ -112,8 +114,27 @@ void HandleWindow() {
   if (events.screenshot) SaveMonitorScreenshot();
 }
 
+// VGA_RECORD: DIR/name-0001.png, -0002, ... for each retrace that latches
+// another start address than the one before, that is, at every page flip.
+void Record() {
+  uint16_t start = session->adapter->LatchedStart();
+  if (start == session->last_start) return;
+  session->last_start = start;
+  char number[24];
+  snprintf(number, sizeof number, "-%04d.png", ++session->recorded);
+  std::string path = session->settings.record + "/" + session->name + number;
+  std::string error;
+  if (!SavePicture(path, error)) {
+    Warn("VGA_RECORD: " + error);
+    session->lost_output = true;
+    session->settings.record.clear();
+  }
+}
+
 // Each emulated frame, at the start of vertical retrace.
 void OnFrame() {
+  if (!session->settings.record.empty()) Record();
+  if (!session->window) return;
   Show();
   HandleWindow();
 }
@@ -128,10 +149,7 @@ void OpenMonitor() {
   session->monitor_tried = true;
   if (session->settings.display != Settings::Display::None)
     session->window = Window::Open(session->name.c_str());
-  if (session->window) {
-    session->adapter->SetClock(vga::Adapter::Clock::Wall);
-    session->adapter->OnFrame(OnFrame);
-  }
+  if (session->window) session->adapter->SetClock(vga::Adapter::Clock::Wall);
 }
 
 // BIOS modes 00h-03h and 07h are text modes.
@@ -205,6 +223,8 @@ __attribute__((constructor(102))) void StartSession() {
   Bind(session->adapter);
   // Until a window opens (if one does), the virtual clock.
   session->adapter->SetClock(vga::Adapter::Clock::Virtual);
+  session->last_start = session->adapter->LatchedStart();
+  session->adapter->OnFrame(OnFrame);
   SetModeListener(OnModeSet);
   SetKeySource(NextKey);
   SetKeyReadySource(KeyWaiting);
