@@ -1,0 +1,28 @@
+# The DOS programs booted from their floppy images (no DOS) in Bochs and
+# QEMU, headless. See tests/pc/run_tests.py.
+#   make pc-test    the checks (part of make test)
+#   make pc-demo    FLIPDEMO.IMG in a QEMU window
+PC_TEST_DIR = build/pc-test
+PC_TEST_PACKAGES = bochs bochsbios vgabios bochs-sdl qemu-system-x86
+
+.PHONY: pc-test pc-demo
+
+# As with dos-test: the emulators are installed when missing; where they
+# cannot be, the checks are skipped with a message, except in CI. DOSBox's
+# arithmetic table is listed beside them when DOSBox is there (information).
+pc-test: dos build
+	@if scripts/deps.sh $(PC_TEST_PACKAGES); then \
+	  timeout 300 python3 tests/pc/run_tests.py --dos $(DOS_DIR) --bin $(VGA_BIN) --work $(PC_TEST_DIR) \
+	    $$(command -v dosbox >/dev/null && echo --dosbox); \
+	elif [ -n "$$CI" ]; then \
+	  echo "pc-test: Bochs and QEMU cannot be installed" >&2; exit 1; \
+	else \
+	  echo "pc-test: skipped (Bochs and QEMU not available)"; \
+	fi
+
+pc-demo: dos
+	@scripts/deps.sh qemu-system-x86
+	qemu-system-i386 -machine pc -m 4 -vga std -boot a \
+	  -drive file=$(DOS_DIR)/FLIPDEMO.IMG,format=raw,if=floppy
+
+TEST_STEPS += pc-test

@@ -1,0 +1,977 @@
+// The resident loader of a program image: runs the .COM programs that the
+// image's table lists, one after another, each with the few DOS services
+// the programs use, and ends the machine with the status of the last one.
+//
+// Memory: the boot sector has read the loader, its table and the files to
+// 1000:0000 (linear 10000h up to at most 80000h). Each program runs in
+// segment 8000h: its PSP at 8000:0000, the image copied to 8000:0100,
+// CS = DS = ES = SS = 8000h, SP = FFFEh with a zero word on the stack (a
+// near RET reaches the INT 20h at PSP:0000). The loader's own stack is
+// 0000:7C00 and down, outside every program segment.
+//
+// The table (written by scripts/mkboot.py right behind the loader, at
+// Table): "BOOTTAB1", the number of programs, flags (bit 0: wait for a key
+// before ending the machine), then one 160-byte entry a program:
+//   +0   name, 8.3, ending in 0 (16 bytes)
+//   +16  the .COM file: offset from the loader's start (16-aligned), size
+//   +22  1 when standard input is a file of the image, else 0
+//   +24  that file: offset from the loader's start, size (32-bit each)
+//   +32  the command tail as the PSP holds it at 80h (length, text, CR)
+//
+// int 21h services (all registers but the results are kept, the 32-bit
+// halves included):
+//   08h  a character without echo: from the input file while it lasts,
+//        then 1Ah at once for every further call (the end of redirected
+//        input); without a file, from the BIOS keyboard (an extended key
+//        is 0, then its scan code). Ctrl-C (or Ctrl-Break) from the
+//        keyboard goes through int 23h.
+//   0Bh  input status: AL = FFh when a character is ready, 00h when not;
+//        with an input file, FFh while it has characters left and 00h at
+//        its end, as DOS answers for redirected input.
+//   25h  set vector AL to DS:DX;  35h  ES:BX = vector AL.
+//   3Ch  create the file DS:DX: handle 5; one file at a time.
+//   3Eh  close; 40h write CX bytes from DS:DX. Handles 1 and 2 go to COM1
+//        and, while a text mode is set, to the BIOS teletype; the created
+//        file is streamed out on COM2 (see SendFrame).
+//   4Ch  end the program with status AL.
+//   Any other function returns carry set and AX = 1, as DOS answers a
+//   function it does not know, and is named once on COM1 and the screen.
+//
+// COM2 carries frames: 'C' length name (a file was created), 'D' length
+// (16-bit) data (bytes written to it), 'E' length (32-bit: the file was
+// closed, with all its bytes), 'K' (a program waits for the keyboard).
+//
+// At the end: "boot: status N" on COM1, then the value N on port F4h
+// (QEMU's isa-debug-exit ends the emulator with status 2N+1) and "Shutdown"
+// on port 8900h (Bochs ends). On any other PC the status is shown on screen
+// and a key restarts the machine.
+        .code16
+        .section .text.start, "ax"
+        .globl _start
+
+#define PROGRAM_SEGMENT 0x8000
+#define LOADER_SEGMENT 0x1000
+#define COM1 0x3F8
+#define COM2 0x2F8
+#define FILE_HANDLE 5
+#define ENTRY_SIZE 160
+#define STATUS_LOADER 255
+
+// The caller's registers as the int 21h handler saves them, from BP.
+#define F_FS 0
+#define F_ES 2
+#define F_DS 4
+#define F_EDI 6
+#define F_ESI 10
+#define F_EBX 22
+#define F_EDX 26
+#define F_ECX 30
+#define F_EAX 34
+#define F_FLAGS 42
+
+_start:
+        cli
+        xorw    %ax, %ax
+        movw    %ax, %ss
+        movw    $0x7C00, %sp
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        sti
+        cld
+        call    SerialInit
+        movw    $Hello, %si
+        call    Line
+        // An AT BIOS leaves the cascade from the slave controller (IRQ 2)
+        // open; make sure of it, or IRQ 13 could never come in.
+        inb     $0x21, %al
+        andb    $0xFB, %al
+        outb    %al, $0x21
+        // The table must be there.
+        movw    $Table, %si
+        movw    $TableMagic, %di
+        movw    $8, %cx
+        repe cmpsb
+        je      1f
+        movw    $NoTable, %si
+        jmp     LoaderError
+1:      movb    Table + 10, %al
+        movb    %al, EndFlags
+        // Conventional memory must reach past the program's segment.
+        int     $0x12
+        cmpw    $(PROGRAM_SEGMENT + 0x1000) / 64, %ax
+        jae     2f
+        movw    $NoMemory, %si
+        jmp     LoaderError
+2:      movw    $64, %dx
+        mulw    %dx
+        movw    %ax, MemoryTop
+        call    TakeVectors
+        call    SaveVectors
+        movw    $Table + 16, %ax
+        movw    %ax, Entry
+        movw    Table + 8, %ax
+        movw    %ax, Left
+        testw   %ax, %ax
+        jnz     RunNext
+        movw    $NoPrograms, %si
+        jmp     LoaderError
+
+RunNext:
+        movw    Entry, %bx
+        movw    $Running, %si
+        call    Line
+        movw    %bx, %si
+        call    Com1Text
+        call    Com1NewLine
+        cmpw    $0xFF00, 20(%bx)
+        jbe     1f
+        movw    $TooLarge, %si
+        jmp     LoaderError
+1:      call    LoadProgram
+        // Standard input.
+        movb    $0, PendingScan
+        movw    22(%bx), %ax
+        movb    %al, InputActive
+        movl    24(%bx), %eax
+        addl    $LOADER_SEGMENT * 16, %eax
+        movl    %eax, InputAt
+        movl    28(%bx), %eax
+        movl    %eax, InputLeft
+        movb    $0, Exited
+        // Into the program: CS = DS = ES = SS = its segment.
+        cli
+        movw    $PROGRAM_SEGMENT, %ax
+        movw    %ax, %ss
+        movw    $0xFFFE, %sp
+        pushw   %ax
+        pushw   $0x100
+        movw    %ax, %ds
+        movw    %ax, %es
+        xorl    %eax, %eax
+        xorl    %ebx, %ebx
+        xorl    %ecx, %ecx
+        xorl    %edx, %edx
+        xorl    %esi, %esi
+        xorl    %edi, %edi
+        xorl    %ebp, %ebp
+        sti
+        lret
+
+// Where every end of a program arrives, with the status in Status and
+// Exited set; CS is the loader's, nothing else is known.
+ProgramEnded:
+        cli
+        xorw    %ax, %ax
+        movw    %ax, %ss
+        movw    $0x7C00, %sp
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        sti
+        cld
+        cmpb    $0, FileOpen            // as DOS does: close what is open
+        je      1f
+        call    CloseFile
+1:      call    RestoreVectors
+        movw    $Ended, %si
+        call    Line
+        movw    Entry, %si
+        call    Com1Text
+        movw    $EndedStatus, %si
+        call    Com1Text
+        movzbw  Status, %ax
+        call    Com1Decimal
+        cmpb    $2, Exited
+        jne     2f
+        movw    $ByBreak, %si
+        call    Com1Text
+2:      call    Com1NewLine
+        cmpb    $0, Status
+        jne     Finish                  // a failing program ends the list
+        addw    $ENTRY_SIZE, Entry
+        decw    Left
+        jnz     RunNext
+        jmp     Finish
+
+// SI = the reason; the machine ends with status 255.
+LoaderError:
+        pushw   %si
+        movw    $ErrorHead, %si
+        call    Say
+        popw    %si
+        call    Say
+        movw    $LineEnd, %si
+        call    Say
+        movb    $STATUS_LOADER, Status
+
+Finish:
+        movw    $FinalStatus, %si
+        call    Line
+        movzbw  Status, %ax
+        call    Com1Decimal
+        call    Com1NewLine
+        testb   $1, EndFlags
+        jz      1f
+        call    KeyWaitFrame
+        xorb    %ah, %ah
+        int     $0x16
+1:      movw    $COM1, %dx
+        call    SerialDrain
+        movw    $COM2, %dx
+        call    SerialDrain
+        movb    Status, %al
+        outb    %al, $0xF4              // QEMU: isa-debug-exit
+        movw    $0x8900, %dx            // Bochs: the shutdown port
+        movw    $Shutdown, %si
+2:      lodsb
+        testb   %al, %al
+        jz      3f
+        outb    %al, %dx
+        jmp     2b
+3:      // A real PC: say so on a text screen, wait for a key, restart.
+        call    TextMode
+        jz      4f
+        movw    $0x0003, %ax
+        int     $0x10
+4:      movw    $RealEnd, %si
+        call    Tty
+        movw    Entry, %si
+        call    Tty
+        movw    $EndedStatus, %si
+        call    Tty
+        movzbw  Status, %ax
+        call    TtyDecimal
+        movw    $PressKey, %si
+        call    Tty
+        call    KeyWaitFrame
+        xorb    %ah, %ah
+        int     $0x16
+        pushw   $0x40
+        popw    %ds
+        movw    $0x1234, 0x72           // a warm start
+        movb    $0xFE, %al
+        outb    %al, $0x64              // reset through the keyboard controller
+        ljmp    $0xFFFF, $0
+
+// Clears the program segment, copies the .COM of the entry at BX behind a
+// new PSP.
+LoadProgram:
+        pushw   %es
+        movw    $PROGRAM_SEGMENT, %ax
+        movw    %ax, %es
+        xorw    %di, %di
+        xorl    %eax, %eax
+        movw    $0x4000, %cx
+        rep stosl
+        movw    $0x20CD, %es:0          // INT 20h
+        movw    MemoryTop, %ax
+        movw    %ax, %es:2
+        leaw    32(%bx), %si            // the command tail
+        movw    $0x80, %di
+        movw    $128, %cx
+        rep movsb
+        movl    16(%bx), %eax           // the file: offset / 16 is its segment
+        shrl    $4, %eax
+        addw    $LOADER_SEGMENT, %ax
+        movw    20(%bx), %cx
+        pushw   %ds
+        movw    %ax, %ds
+        xorw    %si, %si
+        movw    $0x100, %di
+        rep movsb
+        popw    %ds
+        popw    %es
+        ret
+
+// ---- Interrupt vectors ------------------------------------------------
+
+TakeVectors:
+        movw    $Vectors, %si
+1:      lodsw
+        cmpw    $0xFFFF, %ax
+        je      2f
+        movw    %ax, %bx
+        shlw    $2, %bx
+        lodsw
+        pushw   %es
+        xorw    %dx, %dx
+        movw    %dx, %es
+        cli
+        movw    %ax, %es:(%bx)
+        movw    %cs, %es:2(%bx)
+        sti
+        popw    %es
+        jmp     1b
+2:      ret
+
+SaveVectors:
+        pushw   %ds
+        xorw    %si, %si
+        movw    %si, %ds
+        movw    $SavedVectors, %di
+        movw    $256 * 2, %cx
+        rep movsw
+        popw    %ds
+        ret
+
+// Puts back each vector that differs from the saved table, naming it on
+// COM1 (the video BIOS's font pointers 1Fh and 43h are its own business).
+RestoreVectors:
+        pushw   %es
+        xorw    %ax, %ax
+        movw    %ax, %es
+        xorl    %ebx, %ebx
+1:      movl    SavedVectors(,%ebx,4), %eax
+        cmpl    %es:(,%ebx,4), %eax
+        je      2f
+        cmpw    $0x1F, %bx
+        je      2f
+        cmpw    $0x43, %bx
+        je      2f
+        cmpw    $0x23, %bx              // DOS puts back 23h without a word
+        je      3f
+        movw    $VectorLeft, %si
+        call    Line
+        movw    %bx, %ax
+        call    Com1Hex
+        movw    $VectorLeft2, %si
+        call    Com1Text
+3:      cli
+        movl    %eax, %es:(,%ebx,4)
+        sti
+2:      incw    %bx
+        cmpw    $256, %bx
+        jb      1b
+        popw    %es
+        ret
+
+Vectors:
+        .word   0x00, DivideError
+        .word   0x06, InvalidOpcode
+        .word   0x20, Int20
+        .word   0x21, Int21
+        .word   0x23, Int23
+        .word   0x27, Int20
+        .word   0xFFFF
+
+// ---- Program ends -----------------------------------------------------
+
+Int20:
+        movw    $ByInt20, %si
+        jmp     Fault
+DivideError:
+        movw    $ByDivide, %si
+        jmp     Fault
+InvalidOpcode:
+        movw    $ByOpcode, %si
+// SI = what happened (in the loader's segment); the interrupt frame holds
+// where. Reported, then the program ends with the loader's status.
+Fault:
+        movw    %sp, %bp
+        pushw   %cs
+        popw    %ds
+        movw    (%bp), %cx              // IP
+        movw    2(%bp), %dx             // CS
+        pushw   %si
+        movw    $ErrorHead, %si
+        call    Say
+        movw    Entry, %si
+        call    Say
+        popw    %si
+        call    Say
+        movw    $At, %si
+        call    Say
+        movw    %dx, %ax
+        call    SayHex16
+        movb    $':', %al
+        call    SayChar
+        movw    %cx, %ax
+        call    SayHex16
+        movw    $LineEnd, %si
+        call    Say
+        movb    $STATUS_LOADER, %cs:Status
+        movb    $1, %cs:Exited
+        jmp     ProgramEnded
+
+// The default Ctrl-C handler: the program ends, with status 0, as DOS
+// ends it.
+Int23:
+        movb    $0, %cs:Status
+        movb    $2, %cs:Exited
+        jmp     ProgramEnded
+
+// ---- int 21h ----------------------------------------------------------
+
+Int21:
+        sti
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        movw    %sp, %bp
+        pushw   %cs
+        popw    %ds
+        cld
+        cmpb    $0x08, %ah
+        je      GetChar
+        cmpb    $0x0B, %ah
+        je      InputStatus
+        cmpb    $0x25, %ah
+        je      SetVector
+        cmpb    $0x35, %ah
+        je      GetVector
+        cmpb    $0x3C, %ah
+        je      CreateFile
+        cmpb    $0x3E, %ah
+        je      Close
+        cmpb    $0x40, %ah
+        je      WriteFile
+        cmpb    $0x4C, %ah
+        je      Terminate
+        // Unknown: carry and AX = 1; said once for each function.
+        movzbw  %ah, %bx
+        btsw    %bx, Unknown
+        jc      1f
+        movw    $ErrorHead, %si
+        call    Say
+        movw    Entry, %si
+        call    Say
+        movw    $Unsupported, %si
+        call    Say
+        movb    %bl, %al
+        call    SayHex8
+        movw    $Unsupported2, %si
+        call    Say
+1:      movw    $1, %ax
+Error:
+        movw    %ax, F_EAX(%bp)
+        orw     $1, F_FLAGS(%bp)
+        jmp     Return
+Success:
+        andw    $0xFFFE, F_FLAGS(%bp)
+Return:
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        iret
+
+GetChar:
+        call    NextChar
+        jc      Break
+        movb    %al, F_EAX(%bp)
+        jmp     Return
+
+// Ctrl-C: int 23h with the caller's registers, as DOS calls it; if the
+// handler returns, the function runs again.
+Break:
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        int     $0x23
+        jmp     Int21
+
+InputStatus:
+        movb    $0xFF, %al
+        cmpb    $0, PendingScan
+        jne     2f
+        cmpb    $0, InputActive
+        je      1f
+        cmpl    $0, InputLeft           // a file: ready until its end
+        jne     2f
+        jmp     3f
+1:      movb    $1, %ah
+        int     $0x16
+        jz      3f
+        call    IsBreak
+        movb    $0xFF, %al
+        jne     2f
+        xorb    %ah, %ah                // take the Ctrl-C out of the buffer
+        int     $0x16
+        jmp     Break
+3:      xorb    %al, %al
+2:      movb    %al, F_EAX(%bp)
+        jmp     Return
+
+// ZF set when AX (as int 16h gives a key) is Ctrl-C or Ctrl-Break.
+IsBreak:
+        testw   %ax, %ax
+        jz      1f
+        cmpb    $0x03, %al
+1:      ret
+
+// The next input character in AL; carry set for a Ctrl-C from the keyboard.
+NextChar:
+        movb    PendingScan, %al
+        testb   %al, %al
+        jz      1f
+        movb    $0, PendingScan
+        clc
+        ret
+1:      cmpb    $0, InputActive
+        je      3f
+        movb    $0x1A, %al
+        cmpl    $0, InputLeft
+        je      2f
+        decl    InputLeft
+        movl    InputAt, %esi
+        incl    InputAt
+        movl    %esi, %ebx
+        shrl    $4, %ebx
+        andw    $15, %si
+        movw    %bx, %fs
+        movb    %fs:(%si), %al
+2:      clc
+        ret
+3:      movb    $1, %ah
+        int     $0x16
+        jnz     4f
+        call    KeyWaitFrame
+4:      xorb    %ah, %ah
+        int     $0x16
+        call    IsBreak
+        jne     5f
+        stc
+        ret
+5:      testb   %al, %al
+        jnz     6f
+        movb    %ah, PendingScan        // an extended key: 0, then the scan code
+6:      clc
+        ret
+
+SetVector:
+        movzbw  %al, %bx
+        shlw    $2, %bx
+        xorw    %ax, %ax
+        movw    %ax, %es
+        movw    F_EDX(%bp), %ax
+        movw    F_DS(%bp), %dx
+        cli
+        movw    %ax, %es:(%bx)
+        movw    %dx, %es:2(%bx)
+        sti
+        jmp     Return
+
+GetVector:
+        movzbw  %al, %bx
+        shlw    $2, %bx
+        xorw    %ax, %ax
+        movw    %ax, %es
+        movw    %es:(%bx), %ax
+        movw    %ax, F_EBX(%bp)
+        movw    %es:2(%bx), %ax
+        movw    %ax, F_ES(%bp)
+        jmp     Return
+
+CreateFile:
+        movw    $4, %ax                 // too many open files
+        cmpb    $0, FileOpen
+        jne     Error
+        // The name: at most 64 characters, ending in 0.
+        movw    F_DS(%bp), %fs
+        movw    F_EDX(%bp), %si
+        movw    $FileName, %di
+        xorw    %cx, %cx
+1:      movb    %fs:(%si), %al
+        incw    %si
+        testb   %al, %al
+        jz      2f
+        movb    %al, (%di)
+        incw    %di
+        incw    %cx
+        cmpw    $64, %cx
+        jb      1b
+2:      movb    $0, (%di)
+        movw    $3, %ax                 // path not found
+        testw   %cx, %cx
+        jz      Error
+        movb    %cl, FileNameLength
+        movw    $COM2, %dx
+        movb    $'C', %al
+        call    SerialPut
+        movb    %cl, %al
+        call    SerialPut
+        movw    $FileName, %si
+3:      lodsb
+        call    SerialPut
+        loop    3b
+        movb    $1, FileOpen
+        movl    $0, FileLength
+        movw    $FILE_HANDLE, F_EAX(%bp)
+        jmp     Success
+
+Close:
+        movw    F_EBX(%bp), %bx
+        cmpw    $FILE_HANDLE, %bx
+        jne     1f
+        cmpb    $0, FileOpen
+        je      2f
+        call    CloseFile
+        jmp     Success
+1:      cmpw    $FILE_HANDLE, %bx       // the standard handles close quietly
+        jb      Success
+2:      movw    $6, %ax                 // invalid handle
+        jmp     Error
+
+// 'E' and the file's length on COM2, and a line on COM1.
+CloseFile:
+        movw    $COM2, %dx
+        movb    $'E', %al
+        call    SerialPut
+        movw    $FileLength, %si
+        movw    $4, %cx
+1:      lodsb
+        call    SerialPut
+        loop    1b
+        movb    $0, FileOpen
+        movw    $Sent, %si
+        call    Line
+        movw    $FileName, %si
+        call    Com1Text
+        movw    $Sent2, %si
+        call    Com1Text
+        movl    FileLength, %eax
+        call    Com1Decimal32
+        movw    $Sent3, %si
+        call    Com1Text
+        call    Com1NewLine
+        ret
+
+WriteFile:
+        movw    F_EBX(%bp), %bx
+        movw    F_ECX(%bp), %cx
+        movw    F_DS(%bp), %fs
+        movw    F_EDX(%bp), %si
+        movw    %cx, F_EAX(%bp)         // every byte is written
+        cmpw    $1, %bx
+        je      1f
+        cmpw    $2, %bx
+        je      1f
+        cmpw    $FILE_HANDLE, %bx
+        jne     4f
+        cmpb    $0, FileOpen
+        je      4f
+        jcxz    3f
+        movzwl  %cx, %eax
+        addl    %eax, FileLength
+        movw    $COM2, %dx
+        movb    $'D', %al
+        call    SerialPut
+        movb    %cl, %al
+        call    SerialPut
+        movb    %ch, %al
+        call    SerialPut
+2:      movb    %fs:(%si), %al
+        incw    %si
+        call    SerialPut
+        loop    2b
+3:      jmp     Success
+1:      jcxz    3b
+        call    TextMode
+        setz    %bl
+5:      movb    %fs:(%si), %al
+        incw    %si
+        call    Com1Put
+        testb   %bl, %bl
+        jz      6f
+        call    TtyChar
+6:      loop    5b
+        jmp     Success
+4:      movw    $6, %ax
+        jmp     Error
+
+Terminate:
+        movb    %al, Status
+        movb    $1, Exited
+        jmp     ProgramEnded
+
+// ---- Output -----------------------------------------------------------
+
+// ZF set when the video mode (BIOS data area 0449h) is a text mode.
+TextMode:
+        pushw   %ds
+        pushw   %ax
+        pushw   $0x40
+        popw    %ds
+        movb    0x49, %al
+        cmpb    $7, %al
+        je      1f
+        cmpb    $3, %al
+        ja      1f
+        cmpb    %al, %al
+1:      popw    %ax
+        popw    %ds
+        ret
+
+SerialInit:
+        movw    $COM1, %dx
+        call    SerialSetup
+        movw    $COM2, %dx
+        // fall through
+// 115200 baud, 8 data bits, no parity, one stop bit; FIFO on; no
+// interrupts.
+SerialSetup:
+        pushw   %dx
+        incw    %dx
+        xorb    %al, %al
+        outb    %al, %dx                // interrupt enable: none
+        addw    $2, %dx
+        movb    $0x80, %al
+        outb    %al, %dx                // line control: divisor latch
+        subw    $3, %dx
+        movb    $1, %al
+        outb    %al, %dx                // divisor 1
+        incw    %dx
+        xorb    %al, %al
+        outb    %al, %dx
+        addw    $2, %dx
+        movb    $0x03, %al
+        outb    %al, %dx                // 8N1
+        decw    %dx
+        movb    $0x07, %al
+        outb    %al, %dx                // FIFO on and cleared
+        addw    $2, %dx
+        movb    $0x03, %al
+        outb    %al, %dx                // modem control: DTR, RTS
+        popw    %dx
+        ret
+
+// Sends AL on the port at DX once the transmitter takes it (a bounded
+// wait: a PC without the port must not hang).
+SerialPut:
+        pushw   %cx
+        pushw   %ax
+        addw    $5, %dx
+        movw    $0xFFFF, %cx
+1:      inb     %dx, %al
+        testb   $0x20, %al
+        jnz     2f
+        loop    1b
+2:      subw    $5, %dx
+        popw    %ax
+        outb    %al, %dx
+        popw    %cx
+        ret
+
+// Waits until the port at DX has sent everything (bounded).
+SerialDrain:
+        pushw   %cx
+        addw    $5, %dx
+        movw    $0xFFFF, %cx
+1:      inb     %dx, %al
+        testb   $0x40, %al
+        jnz     2f
+        loop    1b
+2:      subw    $5, %dx
+        popw    %cx
+        ret
+
+Com1Put:
+        pushw   %dx
+        movw    $COM1, %dx
+        call    SerialPut
+        movb    %al, LastCom1
+        popw    %dx
+        ret
+
+KeyWaitFrame:
+        pushw   %dx
+        pushw   %ax
+        movw    $COM2, %dx
+        movb    $'K', %al
+        call    SerialPut
+        popw    %ax
+        popw    %dx
+        ret
+
+Com1Text:
+        pushw   %ax
+1:      lodsb
+        testb   %al, %al
+        jz      2f
+        call    Com1Put
+        jmp     1b
+2:      popw    %ax
+        ret
+
+Com1NewLine:
+        pushw   %ax
+        movb    $'\r', %al
+        call    Com1Put
+        movb    $'\n', %al
+        call    Com1Put
+        popw    %ax
+        ret
+
+// A loader line on COM1: on a line of its own, then the text at SI.
+Line:
+        cmpb    $'\n', LastCom1
+        je      1f
+        call    Com1NewLine
+1:      jmp     Com1Text
+
+// The text at SI on COM1 and, in a text mode, on the screen.
+Say:
+        pushw   %ax
+1:      lodsb
+        testb   %al, %al
+        jz      2f
+        call    SayChar
+        jmp     1b
+2:      popw    %ax
+        ret
+
+SayChar:
+        call    Com1Put
+        call    TextMode
+        jnz     1f
+        call    TtyChar
+1:      ret
+
+TtyChar:
+        pushal
+        movb    $0x0E, %ah
+        movw    $0x0007, %bx
+        pushw   %ds
+        pushw   $0x40
+        popw    %ds
+        movb    0x62, %bh               // the active page
+        popw    %ds
+        int     $0x10
+        popal
+        ret
+
+Tty:
+        pushw   %ax
+1:      lodsb
+        testb   %al, %al
+        jz      2f
+        call    TtyChar
+        jmp     1b
+2:      popw    %ax
+        ret
+
+// Numbers: EAX (or AX) in decimal, AX or AL in hexadecimal.
+Com1Decimal:
+        movzwl  %ax, %eax
+Com1Decimal32:
+        call    Decimal
+        jmp     Com1Text
+TtyDecimal:
+        movzwl  %ax, %eax
+        call    Decimal
+        jmp     Tty
+// SI = the digits of EAX, in NumberText.
+Decimal:
+        pushl   %edx
+        pushl   %ecx
+        movw    $NumberText + 11, %si
+        movb    $0, (%si)
+        movl    $10, %ecx
+1:      xorl    %edx, %edx
+        divl    %ecx
+        addb    $'0', %dl
+        decw    %si
+        movb    %dl, (%si)
+        testl   %eax, %eax
+        jnz     1b
+        popl    %ecx
+        popl    %edx
+        ret
+
+Com1Hex:
+        pushw   %ax
+        movb    %al, %ah
+        shrb    $4, %al
+        call    HexDigit
+        call    Com1Put
+        movb    %ah, %al
+        andb    $15, %al
+        call    HexDigit
+        call    Com1Put
+        popw    %ax
+        ret
+
+SayHex16:
+        pushw   %ax
+        movb    %ah, %al
+        call    SayHex8
+        popw    %ax
+SayHex8:
+        pushw   %ax
+        movb    %al, %ah
+        shrb    $4, %al
+        call    HexDigit
+        call    SayChar
+        movb    %ah, %al
+        andb    $15, %al
+        call    HexDigit
+        call    SayChar
+        popw    %ax
+        ret
+
+HexDigit:
+        addb    $'0', %al
+        cmpb    $'9', %al
+        jbe     1f
+        addb    $'A' - '9' - 1, %al
+1:      ret
+
+// ---- Data -------------------------------------------------------------
+
+Hello:        .asciz "boot: loader started"
+Running:      .asciz "boot: run "
+Ended:        .asciz "boot: "
+EndedStatus:  .asciz " ended, status "
+ByBreak:      .asciz " (Ctrl-C)"
+FinalStatus:  .asciz "boot: status "
+ErrorHead:    .asciz "\r\nboot: error: "
+LineEnd:      .asciz "\r\n"
+NoTable:      .asciz "the image holds no program table"
+NoPrograms:   .asciz "the image's program table is empty"
+NoMemory:     .asciz "fewer than 576 KiB of conventional memory"
+TooLarge:     .asciz "a .COM image may hold at most 65280 bytes"
+Unsupported:  .asciz " called int 21h function AH="
+Unsupported2: .asciz "h, which this loader does not provide (carry set, AX=1)\r\n"
+ByInt20:      .asciz " ended through int 20h or 27h, not int 21h function 4Ch"
+ByDivide:     .asciz ": divide overflow (int 00h)"
+ByOpcode:     .asciz ": invalid opcode (int 06h)"
+At:           .asciz " at "
+VectorLeft:   .asciz "boot: interrupt vector "
+VectorLeft2:  .asciz "h was left changed (put back)\r\n"
+Sent:         .asciz "boot: file "
+Sent2:        .asciz ": "
+Sent3:        .asciz " bytes sent on COM2"
+RealEnd:      .asciz "\r\n\r\n"
+TheLoader:    .asciz "The loader"
+PressKey:     .asciz ".\r\nPress a key to restart.\r\n"
+Shutdown:     .asciz "Shutdown"
+TableMagic:   .ascii "BOOTTAB1"
+
+        .balign 4
+MemoryTop:     .word 0
+Entry:         .word TheLoader
+Left:          .word 0
+Status:        .byte 0
+EndFlags:      .byte 0
+Exited:        .byte 0
+InputActive:   .byte 0
+PendingScan:   .byte 0
+FileOpen:      .byte 0
+FileNameLength: .byte 0
+LastCom1:      .byte '\n'
+        .balign 4
+InputAt:       .long 0
+InputLeft:     .long 0
+FileLength:    .long 0
+Unknown:       .fill 32, 1, 0
+FileName:      .fill 65, 1, 0
+NumberText:    .fill 12, 1, 0
+        .balign 4
+SavedVectors:  .fill 1024, 1, 0
+
+// The image builder puts the program table here.
+        .balign 16
+Table:
