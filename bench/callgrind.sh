@@ -10,7 +10,8 @@ shift || true
 works=("$@")
 if [ ${#works[@]} -eq 0 ]; then
   works=(fill_13h fill_unchained fill_unchained_one_plane fill_plain wuline wuline_plain
-         blitter blitter_plain multiply_1000 multiply_1000_plain scanout scanout_plain)
+         blitter blitter_plain multiply_1000 multiply_1000_plain scanout scanout_plain
+         wire_cube wire_cube_plain wire_icosahedron wire_icosahedron_plain wire_torus wire_torus_plain)
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

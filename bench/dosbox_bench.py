@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""fillbench's loop and the demo line in DOSBox (headless), beside the host.
+"""fillbench's loop, the demo line and wiredemo's frames in DOSBox (headless),
+beside the host.
 
   dosbox_bench.py --com build/dos --bin build/bin --work build/dos-bench
 
@@ -12,10 +13,17 @@ host's figures are vga_bench's for the same work, median of 5 runs. Both
 DOS programs time themselves with the BIOS tick clock (54.9 ms a tick), so
 the fill, one or two ticks long, is averaged over the runs.
 
-Then wiredemo's solid views: WIREDEMO.COM's flat-shaded and textured cube
-for 350 frames each at cycles=fixed 25000, their frames a second as the
-program prints them (target 70: one frame each retrace of the 70 Hz mode,
-which FlipPage waits for).
+WIREDEMO.COM runs each object for --wire-frames frames with cycles=fixed
+25000 and fixed 50000 (25 and 50 million emulated instructions a second),
+and its own closing line gives the frames a second (at most 70, one page
+flip a frame). Beside them: the host's frame time (vga_bench's wire_*
+workloads) and, from vga_bench --wire-counts, the pixel writes a frame,
+each one Map Mask OUT and one store.
+
+Then wiredemo's solid views: the flat-shaded and the textured cube for 350
+frames each at cycles=fixed 25000, their frames a second as the program
+prints them (target 70: one frame each retrace of the 70 Hz mode, which
+FlipPage waits for).
 """
 import argparse
 import json
@@ -35,7 +43,9 @@ STORES = 640000
 FILL = re.compile(r"Time taken was : (\d+\.\d{6})\.\r\n")
 LINE = re.compile(r"(\d+) lines in (\d+) ticks: ")
 SETTINGS = (("max", "cycles=max"), ("fixed 50000", "cycles=fixed 50000"))
-FPS = re.compile(r"(\d+) frames in (\d+\.\d+) s: (\d+\.\d) frames a second\r\n")
+WIRE_SETTINGS = ("fixed 25000", "fixed 50000")
+WIRE_RUNS = (("cube", "fill"), ("icosahedron", "fill"), ("torus", "fill"), ("torus", "redraw"))
+WIRE_LINE = re.compile(r"(\d+) frames in (\d+\.\d\d) s: (?:more than )?(\d+\.\d) frames a second")
 SOLID_CYCLES = "fixed 25000"
 SOLID_FRAMES = 350
 SOLID_TARGET = 70.0
@@ -79,30 +89,65 @@ def dos_session(com, work, cycles, fills, lines, line_runs):
     return ticks, per_line
 
 
-def solid_session(com, work):
-    """WIREDEMO's solid and textured cube at SOLID_CYCLES: [(view, fps)]."""
+def wire_session(com, work, cycles, frames):
+    """WIREDEMO for each of WIRE_RUNS; returns [(frames a second, seconds)]."""
+    folder = os.path.join(work, "wire-" + cycles.replace(" ", "-"))
+    if os.path.exists(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    dosbox.stage(com, ["WIREDEMO.COM"], folder)
+    commands = ["WIREDEMO --object %s --erase %s --frames %d > W%d.TXT" % (obj, erase, frames, i)
+                for i, (obj, erase) in enumerate(WIRE_RUNS)]
+    dosbox.run(folder, commands, cycles=cycles, timeout=900)
+    rates = []
+    for i, (obj, erase) in enumerate(WIRE_RUNS):
+        got = read(os.path.join(folder, "W%d.TXT" % i))
+        m = WIRE_LINE.match(got or "")
+        if not m:
+            sys.exit("dosbox_bench: WIREDEMO --object %s (cycles=%s) printed %r" % (obj, cycles, got))
+        rates.append((float(m.group(3)), float(m.group(2))))
+    return rates
+
+
+def solid(com, work):
+    """WIREDEMO's flat-shaded and textured cube at SOLID_CYCLES, printed."""
     folder = os.path.join(work, "solid")
     if os.path.exists(folder):
         shutil.rmtree(folder)
     os.makedirs(folder)
     dosbox.stage(com, ["WIREDEMO.COM"], folder)
     views = ("solid", "texture")
-    dosbox.run(folder, ["WIREDEMO --draw %s --frames %d > %s.TXT" % (v, SOLID_FRAMES, v.upper()[:8])
+    dosbox.run(folder, ["WIREDEMO --draw %s --frames %d > %s.TXT" % (v, SOLID_FRAMES, v.upper())
                         for v in views], cycles=SOLID_CYCLES, timeout=600)
-    out = []
+    print("wiredemo's solid views, the cube, %d frames at cycles=%s (target %.0f frames a second):"
+          % (SOLID_FRAMES, SOLID_CYCLES, SOLID_TARGET))
     for v in views:
-        got = read(os.path.join(folder, v.upper()[:8] + ".TXT"))
-        m = FPS.fullmatch(got or "")
+        got = read(os.path.join(folder, v.upper() + ".TXT"))
+        m = WIRE_LINE.match(got or "")
         if not m:
             sys.exit("dosbox_bench: WIREDEMO --draw %s printed %r" % (v, got))
-        out.append((v, float(m.group(3))))
-    return out
+        fps = float(m.group(3))
+        print("  --draw %-8s %5.1f frames a second  %s"
+              % (v, fps, "ok" if fps >= SOLID_TARGET * 0.99 else "below the target"))
+    print()
+
+
+def wire_counts(bin_dir):
+    """{object: (lines, pixel writes, erase stores)} a frame, from vga_bench."""
+    run = subprocess.run([os.path.join(bin_dir, "vga_bench"), "--wire-counts"], stdout=subprocess.PIPE,
+                         check=True)
+    counts = {}
+    for line in run.stdout.decode().splitlines()[1:]:
+        name, lines, pixels, stores = line.split()
+        counts[name] = (float(lines), float(pixels), float(stores))
+    return counts
 
 
 def host(bin_dir, work):
-    """vga_bench's median times (ns) of fill_13h and wuline."""
+    """vga_bench's median times (ns) of fill_13h, wuline and the wire_* frames."""
     out = os.path.join(work, "host.json")
-    run = subprocess.run([os.path.join(bin_dir, "vga_bench"), "--benchmark_filter=^(fill_13h|wuline)$",
+    run = subprocess.run([os.path.join(bin_dir, "vga_bench"),
+                          "--benchmark_filter=^(fill_13h|wuline|wire_(cube|icosahedron|torus|torus_redraw))$",
                           "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
                           "--benchmark_out=" + out, "--benchmark_out_format=json"],
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -135,10 +180,16 @@ def main():
     p.add_argument("--fills", type=int, default=10, help="FILLBNCH runs a session (10)")
     p.add_argument("--lines", type=int, default=2000, help="lines a LINEBNCH run (2000)")
     p.add_argument("--line-runs", type=int, default=3, help="LINEBNCH runs a session (3)")
+    p.add_argument("--wire-frames", type=int, default=280, help="frames a WIREDEMO run (280)")
+    p.add_argument("--wire-only", action="store_true", help="only the WIREDEMO part")
     a = p.parse_args()
     os.makedirs(a.work, exist_ok=True)
 
     ns = host(a.bin, a.work)
+    wire(a, ns)
+    solid(a.com, a.work)
+    if a.wire_only:
+        return
     host_fill, host_line = ns["fill_13h"] / 1e3, ns["wuline"] / 1e3
     cols = [("host (vga_bench)", host_fill, host_line, "median of 5")]
     notes = []
@@ -167,11 +218,29 @@ def main():
     for n in notes:
         print(n)
 
+
+def wire(a, ns):
+    counts = wire_counts(a.bin)
+    columns = {cycles: wire_session(a.com, a.work, cycles, a.wire_frames) for cycles in WIRE_SETTINGS}
+    head = ["wiredemo (%d frames)" % a.wire_frames, "lines", "pixel writes", "erase stores", "host frame"]
+    head += ["DOSBox %s" % c for c in WIRE_SETTINGS]
+    rows = []
+    for i, (obj, erase) in enumerate(WIRE_RUNS):
+        lines, pixels, stores = counts[obj]
+        name = "wire_%s%s" % (obj, "_redraw" if erase == "redraw" else "")
+        cells = ["%s, erase %s" % (obj, erase), "%.0f" % lines, "%.0f" % pixels,
+                 "%.0f" % (stores if erase == "fill" else 0), time(ns[name] / 1e3) if name in ns else "-"]
+        cells += ["%.1f frames/s" % columns[c][i][0] for c in WIRE_SETTINGS]
+        rows.append(cells)
+    width = [max(len(r[k]) for r in rows + [head]) for k in range(len(head))]
+    print(" | ".join(t.ljust(w) for t, w in zip(head, width)))
+    print("-+-".join("-" * w for w in width))
+    for r in rows:
+        print(" | ".join(t.ljust(w) for t, w in zip(r, width)))
+    print("(pixel writes: one Map Mask OUT and one store each; at about 0.75 us of emulated time an OUT,")
+    print(" the OUTs alone take %s a frame for the cube, %s for the torus; a frame at 70 Hz is 14.3 ms)"
+          % (time(counts["cube"][1] * 0.75), time(counts["torus"][1] * 0.75)))
     print()
-    print("wiredemo, the cube, %d frames at cycles=%s (target %.0f frames a second):"
-          % (SOLID_FRAMES, SOLID_CYCLES, SOLID_TARGET))
-    for view, fps in solid_session(a.com, a.work):
-        print("  --draw %-8s %5.1f frames a second  %s" % (view, fps, "ok" if fps >= SOLID_TARGET * 0.99 else "below target"))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,8 @@
 //   vga_bench --count NAME RUNS            set-up, then RUNS runs of one
 //                                          workload, untimed (for callgrind)
 //   vga_bench --list                       the workloads, their units, units a run
+//   vga_bench --wire-counts                a wiredemo frame's lines, pixel writes
+//                                          and erase stores, for each object
 //
 // No time is asserted: a ratio over its target is reported, not failed.
 #include <benchmark/benchmark.h>
@@ -93,6 +95,10 @@ int Count(const char *name, const char *runs) {
 
 int main(int argc, char **argv) {
   if (argc == 4 && strcmp(argv[1], "--count") == 0) return Count(argv[2], argv[3]);
+  if (argc == 2 && strcmp(argv[1], "--wire-counts") == 0) {
+    bench::PrintWireCounts();
+    return 0;
+  }
   if (argc == 2 && strcmp(argv[1], "--list") == 0) {
     // One line a workload: name, unit (spaces as underscores), units a run.
     std::map<std::string, bool> listed;

@@ -1,6 +1,8 @@
 #include "workloads.h"
 
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
@@ -412,7 +414,6 @@ void SolidCube() {
 void ModeSolidCube() {
   UnchainedMode();
   SolidCube();
-  solid_view = solid::View();
   solid_view.Init(solid_model, solid_wire);
 }
 void SolidFrame() { solid_view.Show(*mode, solid_pose, false, nullptr); }
@@ -539,8 +540,9 @@ struct WireScene {
   int next = 0;
 
   void Init(const char *name) {
-    model = wire::Model();
-    frame = wire::Frame();
+    pc::Release(page.lines);
+    frame.Release();
+    wire::Release(model);
     page = wire::PageContents();
     if (!wire::Make(name, model) || !frame.Init(model)) abort();
     page.lines = static_cast<wire::Line *>(pc::Allocate(sizeof(wire::Line) * model.edges));
@@ -639,6 +641,30 @@ const Work WORK[] = {
 };
 
 } // namespace
+
+void PrintWireCounts() {
+  printf("%-12s %10s %14s %16s\n", "object", "lines", "pixel writes", "erase stores");
+  for (const char *name : wire::OBJECT_NAMES) {
+    WireScene &s = scene;
+    s.Init(name);
+    double lines = 0, pixels = 0, stores = 0;
+    int16_t top = 0, bottom = wire::HEIGHT - 1; // the rows the erase clears
+    for (const wire::Pose &pose : s.poses) {
+      stores += top <= bottom ? (bottom - top + 1) * 80.0 : 0;
+      int16_t n = s.frame.Build(pose, s.page.lines);
+      lines += n;
+      top = wire::HEIGHT;
+      bottom = -1;
+      for (int16_t i = 0; i < n; ++i) {
+        const wire::Line &l = s.page.lines[i];
+        pixels += wire::LinePixels(l.x0, l.y0, l.x1, l.y1);
+        wire::AddRows(l, top, bottom);
+      }
+    }
+    printf("%-12s %10.1f %14.0f %16.0f\n", name, lines / WIRE_POSES, pixels / WIRE_POSES,
+           stores / WIRE_POSES);
+  }
+}
 
 const Work *Find(const char *name) {
   for (const Work &w : WORK)

@@ -31,6 +31,11 @@ const std::vector<Row> &Rows();
 // The workload of that name, or null.
 const Work *Find(const char *name);
 
+// For each of wiredemo's objects, over the frames the wire_* workloads
+// draw (the program's first 140): lines, pixel writes (each one Map Mask
+// write and one store) and the erase's block-fill stores, a frame.
+void PrintWireCounts();
+
 } // namespace bench
 
 #endif

@@ -51,7 +51,7 @@ int main(int argc, char **argv) {
   }
   std::string dir = argv[1];
   bool ok = true;
-  for (const char *target : {"", "/system", "/adapter", "/snapshot"})
+  for (const char *target : {"", "/system", "/adapter", "/snapshot", "/wiredemo"})
     mkdir((dir + target).c_str(), 0777);
 
   // Snapshots: text mode after power-on, mode 13h, and the unchained mode
@@ -99,6 +99,29 @@ int main(int argc, char **argv) {
   Program text;
   text.U8(0).U8(10).U8(0x13).U8(7).U8(0).U8(0x40).U16(0x4000).U8(0x41).U8(13);
   ok &= Save(dir + "/adapter/text", text.bytes);
+
+  // wiredemo: command lines (an even first byte, then the message room and
+  // the arguments, NUL between them), and segments (an odd first byte, the
+  // page size, then x0, y0, x1, y1 of each).
+  auto line = [](const std::vector<std::string> &args) {
+    Program p;
+    p.U8(0).U8(159);
+    for (const std::string &a : args) {
+      for (char c : a)
+        p.U8(static_cast<uint8_t>(c));
+      p.U8(0);
+    }
+    return p.bytes;
+  };
+  ok &=
+      Save(dir + "/wiredemo/run", line({"--object", "torus", "--frames=70", "--erase", "redraw"}));
+  ok &= Save(dir + "/wiredemo/bad", line({"--frames", "12x", "--keep-mode"}));
+  ok &= Save(dir + "/wiredemo/help", line({"--object=CUBE", "--help"}));
+  Program segments;
+  segments.U8(1).U16(319).U16(399);
+  for (int32_t c : {-100, -125, 420, 525, 160, 200, 480, 600, -50, 30, 30, -50})
+    segments.U32(static_cast<uint32_t>(c + 1500)); // the target takes raw % 4096 - 1500
+  ok &= Save(dir + "/wiredemo/segments", segments.bytes);
 
   if (!ok) fprintf(stderr, "fuzz_seeds: could not write into %s\n", dir.c_str());
   return ok ? 0 : 1;

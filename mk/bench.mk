@@ -3,10 +3,12 @@
 # table of ratios. No time is asserted anywhere.
 #   make bench            the full run and the table
 #   make bench-ci         a short run, so that CI builds and runs them
-#   make bench-callgrind  instructions per stored byte, line pixel, point
-#   make bench-dos        fillbench's loop and the demo line in DOSBox (from
-#                         make dos) beside the host's figures; not a step of
-#                         make test: DOSBox's timing moves with the machine
+#   make bench-callgrind  instructions per stored byte, line pixel, point, and
+#                         a wiredemo frame's shares: line, erase, Multiply
+#   make bench-dos        fillbench's loop, the demo line and wiredemo's frames
+#                         a second in DOSBox (from make dos) beside the host's
+#                         figures; not a step of make test: DOSBox's timing
+#                         moves with the machine
 BENCH = build/bin/vga_bench
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -21,9 +23,11 @@ bench-ci: build
 bench-callgrind: build
 	@scripts/deps.sh valgrind
 	bench/callgrind.sh $(BENCH)
+	bench/callgrind_frame.sh $(BENCH)
 
 # FILLBNCH.COM (in mode 13h) and LINEBNCH.COM with cycles=max and with
-# cycles=fixed 50000, headless; the sessions' files are kept in build/dos-bench.
+# cycles=fixed 50000, WIREDEMO.COM with fixed 25000 and 50000, headless; the
+# sessions' files are kept in build/dos-bench.
 bench-dos: dos build
 	@scripts/deps.sh dosbox || { echo "bench-dos: DOSBox is not available" >&2; exit 1; }
 	python3 bench/dosbox_bench.py --com $(DOS_DIR) --bin $(VGA_BIN) --work build/dos-bench

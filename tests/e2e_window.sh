@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # flipdemo in a real window, under Xvfb: the window's picture while the line
 # is shown, and after the block copy, must match the headless run's
-# screenshots scaled to the window (nearest neighbour, 4:3 letterbox).
+# screenshots scaled to the window (nearest neighbour, 4:3 letterbox). Then
+# wiredemo in its window, ended by q.
 #
 # usage: tests/e2e_window.sh BIN_DIR      (needs xvfb-run, xdotool, ImageMagick)
 set -euo pipefail
@@ -62,6 +63,19 @@ xdotool key --window "$id" b
 for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "flipdemo did not end after the second key"
 wait "$pid" || fail "flipdemo ended with status $?"
+
+# wiredemo runs in its window until q: keys reach its frame loop, which
+# never waits for one.
+"$bin/wiredemo" --frames 100000 >wire.txt </dev/null &
+pid=$!
+id=$(timeout 20 xdotool search --sync --name '^wiredemo$' | head -n 1) || fail "no wiredemo window"
+sleep 1
+xdotool key --window "$id" Right plus space space q
+for i in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "wiredemo did not end on q"
+wait "$pid" || fail "wiredemo ended with status $?"
+grep -Eq '^[0-9]+ frames in [0-9.]+ s: ' wire.txt || fail "wiredemo printed: $(cat wire.txt)"
+echo "e2e_window: wiredemo: $(cat wire.txt)"
 INSIDE
 
 xvfb-run -a -s "-screen 0 2048x1536x24" bash inside.sh "$bin" "$allowed"

@@ -29,13 +29,22 @@ int64_t Area(const INTPOINT *p, int n) {
 class SolidTest : public AdapterTest {
 protected:
   TestMode mode;
-  wire::Model model;
+  wire::Model model{};
   wire::Frame wire_frame;
   solid::Mesh mesh;
   solid::Frame frame;
   std::vector<solid::Polygon> out;
 
+  ~SolidTest() override { Free(); }
+  void Free() {
+    frame.Release();
+    solid::Release(mesh);
+    wire_frame.Release();
+    wire::Release(model);
+  }
+
   void Make(const char *name) {
+    Free();
     ASSERT_TRUE(wire::Make(name, model));
     ASSERT_TRUE(wire_frame.Init(model));
     ASSERT_TRUE(solid::MakeMesh(model, mesh));

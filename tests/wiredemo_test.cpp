@@ -20,6 +20,18 @@ namespace {
 
 const char kWiredemo[] = WIREDEMO_PATH;
 
+// An object and its frame buffers, given back to the heap at the end.
+struct Object {
+  wire::Model model;
+  wire::Frame frame;
+  bool made = false;
+  explicit Object(const char *name) { made = wire::Make(name, model) && frame.Init(model); }
+  ~Object() {
+    frame.Release();
+    wire::Release(model);
+  }
+};
+
 // ---- projection -----------------------------------------------------------------
 
 // Cube corner i is (+-s, +-s, +-s), s = 1 / sqrt(3), x positive when bit 0
@@ -50,8 +62,9 @@ TEST(WireProjection, CubeCornersLandWhereWorkedOutByHand) {
       {512, 0, 1024, 2 * wire::ONE, 7, {225, 200, 11536}},
       {512, 0, 1024, 2 * wire::ONE, 0, {4, 200, 4848}},
   };
-  wire::Model cube;
-  ASSERT_TRUE(wire::Make("cube", cube));
+  Object object("cube");
+  ASSERT_TRUE(object.made);
+  const wire::Model &cube = object.model;
   for (const Case &c : cases) {
     wire::Pose pose;
     pose.pitch = c.pitch;
@@ -75,8 +88,9 @@ TEST(WireProjection, ObjectsHaveTheirEdges) {
     int vertices, edges;
   } cases[] = {{"cube", 8, 12}, {"icosahedron", 12, 30}, {"torus", 200, 400}};
   for (const Case &c : cases) {
-    wire::Model m;
-    ASSERT_TRUE(wire::Make(c.name, m)) << c.name;
+    Object object(c.name);
+    ASSERT_TRUE(object.made) << c.name;
+    const wire::Model &m = object.model;
     EXPECT_EQ(m.vertices, c.vertices) << c.name;
     EXPECT_EQ(m.edges, c.edges) << c.name;
     for (int i = 0; i < m.vertices; ++i) {
@@ -92,8 +106,8 @@ TEST(WireProjection, ObjectsHaveTheirEdges) {
     for (int d : degree)
       EXPECT_EQ(d, expected_degree) << c.name;
   }
-  wire::Model none;
-  EXPECT_FALSE(wire::Make("sphere", none));
+  Object none("sphere");
+  EXPECT_FALSE(none.made);
 }
 
 // ---- clipping ------------------------------------------------------------------------
@@ -166,8 +180,8 @@ TEST_F(WireClipDrawn, DrawsTheVisiblePartAndNothingOutside) {
     StartTrace();
     bool visible = wire::Clip(cx0, cy0, cx1, cy1, wire::WIDTH, wire::HEIGHT);
     if (visible)
-      mode.WuLine(static_cast<int16_t>(cx0), static_cast<int16_t>(cy0),
-                  static_cast<int16_t>(cx1), static_cast<int16_t>(cy1), &ramp);
+      mode.WuLine(static_cast<int16_t>(cx0), static_cast<int16_t>(cy0), static_cast<int16_t>(cx1),
+                  static_cast<int16_t>(cy1), &ramp);
     std::vector<fixture::Pixel> drawn = Pixels(Own());
     EXPECT_EQ(visible, !want.empty()) << "segment " << k;
     std::vector<bool> hit(wire::WIDTH * wire::HEIGHT, false);
@@ -185,8 +199,8 @@ TEST_F(WireClipDrawn, DrawsTheVisiblePartAndNothingOutside) {
         }
       if (!near) ++missing;
     }
-    EXPECT_EQ(missing, 0) << "segment " << k << ": (" << x0 << ", " << y0 << ")-(" << x1
-                          << ", " << y1 << ")";
+    EXPECT_EQ(missing, 0) << "segment " << k << ": (" << x0 << ", " << y0 << ")-(" << x1 << ", "
+                          << y1 << ")";
   }
 }
 
@@ -201,9 +215,10 @@ void Predict(const char *object, int frames) {
   COLOUR black(0, 1, 0, 0, 0, 0);
   wire::LoadRamps(ramp);
   wire::ModeCanvas canvas{mode, ramp, &black};
-  wire::Model model;
-  wire::Frame frame;
-  EXPECT_TRUE(wire::Make(object, model) && frame.Init(model));
+  Object made(object);
+  EXPECT_TRUE(made.made);
+  wire::Model &model = made.model;
+  wire::Frame &frame = made.frame;
   std::vector<wire::Line> lines(model.edges);
   wire::Pose pose = wire::StartPose();
   for (int k = 1; k <= frames; ++k) {
@@ -223,14 +238,16 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
   struct Case {
     const char *object, *erase;
     int frames;
-  } cases[] = {
-      {"cube", "fill", 7}, {"icosahedron", "redraw", 6}, {"torus", "fill", 5}, {"torus", "redraw", 4}};
+  } cases[] = {{"cube", "fill", 7},
+               {"icosahedron", "redraw", 6},
+               {"torus", "fill", 5},
+               {"torus", "redraw", 4}};
   for (const Case &c : cases) {
     frontend::ScratchDir d;
-    frontend::Result r = frontend::Run(
-        kWiredemo,
-        {"--object", c.object, "--erase", c.erase, "--frames", std::to_string(c.frames), "--keep-mode"},
-        {{"VGA_STATE", d / "state.snap"}}, "");
+    frontend::Result r = frontend::Run(kWiredemo,
+                                       {"--object", c.object, "--erase", c.erase, "--frames",
+                                        std::to_string(c.frames), "--keep-mode"},
+                                       {{"VGA_STATE", d / "state.snap"}}, "");
     ASSERT_EQ(r.status, 0) << c.object << ": " << r.err;
     EXPECT_EQ(r.out.find(std::to_string(c.frames) + " frames in "), 0u) << r.out;
     vga::State got;
@@ -258,9 +275,10 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
     // Each drawn edge's ends, in the shown page, where the projected
     // vertices are: lit, and in the first level of the ramp of the last
     // edge drawn that ends there (unless another edge crossed it later).
-    wire::Model model;
-    wire::Frame frame;
-    ASSERT_TRUE(wire::Make(c.object, model) && frame.Init(model));
+    Object made(c.object);
+    ASSERT_TRUE(made.made);
+    wire::Model &model = made.model;
+    wire::Frame &frame = made.frame;
     std::vector<wire::Line> lines(model.edges);
     wire::Pose pose = wire::StartPose();
     for (int k = 0; k < c.frames; ++k)
@@ -298,7 +316,7 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
 TEST(WiredemoArguments, BadArgumentIsNamedOnOneLineWithStatus2) {
   struct Case {
     std::vector<std::string> args;
-    const char *named;
+    std::string named;
   } cases[] = {
       {{"--bogus"}, "'--bogus'"},
       {{"cube"}, "'cube'"},
@@ -310,6 +328,8 @@ TEST(WiredemoArguments, BadArgumentIsNamedOnOneLineWithStatus2) {
       {{"--frames", "-3"}, "'-3'"},
       {{"--frames=99999999999999999999"}, "'99999999999999999999'"},
       {{"--erase", "wipe"}, "'wipe'"},
+      {{"--object", "cu\nbe"}, "'cu\\x0Abe'"}, // still one line
+      {{std::string(50, 'z')}, "'" + std::string(40, 'z') + "...'"},
       {{"--frames", "5", "--keep-mode=yes"}, "'--keep-mode=yes'"},
   };
   for (const Case &c : cases) {

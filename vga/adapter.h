@@ -163,8 +163,8 @@ private:
   static constexpr uint32_t FAST_SEGMENT_BASE = 0xA0000;
   FastStore fast_by_mask_[16];
   const FastStore *fast_ = fast_by_mask_; // the entry of the current Map Mask
-  int64_t fast_left_[8] = {}; // dots each part of the allowance still holds
-  int64_t fast_given_ = 0;    // dots handed out at the last refill
+  int64_t fast_left_[8] = {};             // dots each part of the allowance still holds
+  int64_t fast_given_ = 0;                // dots handed out at the last refill
 
   __attribute__((cold)) void WriteSlow(uint32_t address, uint8_t value);
   __attribute__((cold)) void Out16Slow(uint16_t port, uint16_t value);

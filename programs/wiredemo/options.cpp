@@ -64,10 +64,33 @@ bool Number(const char *text, int32_t &out) {
   return true;
 }
 
+// The argument as the message shows it: at most 40 characters, those
+// outside printable ASCII as \xNN, so that the message stays one line.
+const char *Shown(const char *arg, char (&out)[200]) {
+  size_t n = 0;
+  int chars = 0;
+  for (; *arg && chars < 40; ++arg, ++chars) {
+    unsigned char c = static_cast<unsigned char>(*arg);
+    if (c >= 0x20 && c < 0x7F) {
+      out[n++] = static_cast<char>(c);
+    } else {
+      snprintf(out + n, 5, "\\x%02X", c);
+      n += 4;
+    }
+  }
+  if (*arg) {
+    memcpy(out + n, "...", 3);
+    n += 3;
+  }
+  out[n] = 0;
+  return out;
+}
+
 } // namespace
 
 Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room) {
   out = Options();
+  char shown[200];
   for (int i = 1; i < argc; ++i) {
     const char *arg = argv[i];
     const char *value = nullptr;
@@ -85,7 +108,8 @@ Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room) {
     for (const char *option : NAMES)
       if (IsOption(arg, option, value)) name = option;
     if (name == nullptr) {
-      snprintf(message, room, "unknown argument '%s' (--help lists the arguments)", arg);
+      snprintf(message, room, "unknown argument '%s' (--help lists the arguments)",
+               Shown(arg, shown));
       return Parsed::Bad;
     }
     if (value == nullptr) {
@@ -101,13 +125,13 @@ Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room) {
         if (Same(value, known)) out.object = known;
       if (out.object == nullptr) {
         snprintf(message, room, "--object: unknown object '%s' (cube, icosahedron or torus)",
-                 value);
+                 Shown(value, shown));
         return Parsed::Bad;
       }
     } else if (strcmp(name, "--frames") == 0) {
       if (!Number(value, out.frames) || out.frames < 1) {
-        snprintf(message, room, "--frames: '%s' is not a number of frames from 1 to %d", value,
-                 static_cast<int>(MAX_FRAMES));
+        snprintf(message, room, "--frames: '%s' is not a number of frames from 1 to %d",
+                 Shown(value, shown), static_cast<int>(MAX_FRAMES));
         return Parsed::Bad;
       }
     } else if (strcmp(name, "--draw") == 0) {
@@ -127,7 +151,7 @@ Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room) {
       } else if (Same(value, "redraw")) {
         out.erase = Erase::Redraw;
       } else {
-        snprintf(message, room, "--erase: unknown way '%s' (fill or redraw)", value);
+        snprintf(message, room, "--erase: unknown way '%s' (fill or redraw)", Shown(value, shown));
         return Parsed::Bad;
       }
     }

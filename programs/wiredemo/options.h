@@ -33,7 +33,9 @@ struct Options {
 enum class Parsed { Run, Help, Bad };
 
 // Reads the arguments (option names and values in any case). On Bad,
-// `message` holds one line naming the argument at fault.
+// `message` (room bytes, at least 1) holds one line naming the argument at
+// fault: at most its first 40 characters, any outside printable ASCII
+// shown as \xNN.
 Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room);
 
 extern const char USAGE[];

@@ -149,6 +149,19 @@ const INTPOINT *TexelsOf(const Polygon &p) {
   return p.corners == 4 ? SQUARE_TEXELS : TRIANGLE_TEXELS;
 }
 
+void Release(Mesh &m) {
+  pc::Release(m.face);
+  pc::Release(m.normal);
+  m.face = nullptr;
+  m.normal = nullptr;
+  m.faces = 0;
+}
+
+void Frame::Release() {
+  pc::Release(normal);
+  normal = nullptr;
+}
+
 bool Frame::Init(const Mesh &m, const wire::Frame &shared) {
   mesh = &m;
   rotated = shared.rotated;
@@ -241,7 +254,18 @@ void FpsText(int32_t frames, int32_t ticks, char *text, int16_t room) {
            static_cast<int>(tenths % 10));
 }
 
+void View::Release() {
+  frame.Release();
+  solid::Release(mesh);
+  pc::Release(polygons);
+  pc::Release(texels);
+  polygons = nullptr;
+  texels = nullptr;
+  map = {0, 0, nullptr};
+}
+
 bool View::Init(const wire::Model &model, const wire::Frame &shared) {
+  Release();
   static const int16_t PEAK[RAMPS][3] = {{63, 40, 12}, {60, 60, 56}, {10, 24, 56}, {56, 12, 8}};
   for (int16_t r = 0; r < RAMPS; ++r)
     ramp[r].Set(RampBase(static_cast<Ramp>(r)), LEVELS, 4, PEAK[r][0], PEAK[r][1], PEAK[r][2]);

@@ -58,6 +58,8 @@ struct Mesh {
   POINT *normal = nullptr;
 };
 bool MakeMesh(const wire::Model &model, Mesh &out);
+// Gives the mesh's blocks back to the heap; the mesh is empty after.
+void Release(Mesh &m);
 
 // One face as drawn: its corners on the page, its level (0 to LEVELS - 1)
 // and its depth. Its texels are the map's corners (a triangle: two corners
@@ -79,6 +81,8 @@ public:
   // (room for mesh.faces); how many there are. A face with a corner nearer
   // than wire::NEAR is left out.
   int16_t Build(const wire::Pose &pose, Polygon *out);
+  // Gives back the frame's own block (the normals; the shared buffers stay).
+  void Release();
 
   const Mesh *mesh = nullptr;
   POINT *rotated = nullptr;
@@ -100,6 +104,10 @@ void FpsText(int32_t frames, int32_t ticks, char *text, int16_t room);
 // texture, the ramps, and the rows each page was drawn in last.
 class View {
 public:
+  View() = default;
+  View(const View &) = delete;
+  View &operator=(const View &) = delete;
+  ~View() { Release(); }
   // After the mode set, which loads the default palette over the ramps.
   // `shared` is the wireframe's frame of the same model.
   bool Init(const wire::Model &model, const wire::Frame &shared);
@@ -108,6 +116,8 @@ public:
   void Show(GRAPHICSMODE &mode, const wire::Pose &pose, bool textured, const char *text);
   // Both pages are cleared whole before they are drawn on next.
   void Forget();
+  // Gives back every block the view took (Init does this first).
+  void Release();
 
   Mesh mesh;
   Frame frame;

@@ -93,8 +93,7 @@ bool Torus(Model &m) {
       double radius = 0.3 * cos(v);
       radius += 0.7;
       double x = radius * cos(u), y = 0.3 * sin(v), z = radius * sin(u);
-      m.vertex[r * SIDES + s].Set(static_cast<REAL>(x), static_cast<REAL>(y),
-                                  static_cast<REAL>(z));
+      m.vertex[r * SIDES + s].Set(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(z));
     }
   }
   for (int16_t r = 0; r < RINGS; ++r)
@@ -155,6 +154,14 @@ void Turn(Pose &pose, const Spin &spin) {
   pose.pitch = (pose.pitch + spin.pitch % TURN + TURN) % TURN;
   pose.yaw = (pose.yaw + spin.yaw % TURN + TURN) % TURN;
   pose.roll = (pose.roll + spin.roll % TURN + TURN) % TURN;
+}
+
+void Release(Model &m) {
+  pc::Release(m.vertex);
+  pc::Release(m.edge);
+  m.vertex = nullptr;
+  m.edge = nullptr;
+  m.vertices = m.edges = 0;
 }
 
 MATRIX Rotation(const Pose &pose) {
@@ -252,6 +259,13 @@ bool Frame::Init(const Model &m) {
   rotated = Take<POINT>(m.vertices);
   projected = Take<Projected>(m.vertices);
   return rotated != nullptr && projected != nullptr;
+}
+
+void Frame::Release() {
+  pc::Release(rotated);
+  pc::Release(projected);
+  rotated = nullptr;
+  projected = nullptr;
 }
 
 int16_t Frame::Build(const Pose &pose, Line *out) {

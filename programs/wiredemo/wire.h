@@ -65,6 +65,8 @@ extern const char *const OBJECT_NAMES[OBJECT_COUNT];
 // Builds the named object ("cube", "icosahedron", "torus") on the heap.
 // False for another name or when the heap is exhausted.
 bool Make(const char *name, Model &out);
+// Gives the model's blocks back to the heap (also after a Make that failed).
+void Release(Model &m);
 
 // Where the object is seen from, in angle units (4096 a turn) about each
 // axis and in fixed-point distance.
@@ -129,6 +131,8 @@ public:
   // returns how many there are. Edges with an end nearer than NEAR are left
   // out; so are edges wholly off the page.
   int16_t Build(const Pose &pose, Line *out);
+  // Gives the buffers back to the heap.
+  void Release();
 
   const Model *model = nullptr;
   POINT *rotated = nullptr;

@@ -70,10 +70,24 @@ void Handle(int16_t key, int16_t scan, Controls &c, wire::Pose &pose) {
   }
 }
 
-int Run(const wiredemo::Options &o) {
+// The program's blocks on the heap, given back when it ends.
+struct Blocks {
   wire::Model model;
   wire::Frame frame;
   wire::PageContents page[2];
+  ~Blocks() {
+    for (wire::PageContents &p : page)
+      pc::Release(p.lines);
+    frame.Release();
+    wire::Release(model);
+  }
+};
+
+int Run(const wiredemo::Options &o) {
+  Blocks blocks;
+  wire::Model &model = blocks.model;
+  wire::Frame &frame = blocks.frame;
+  wire::PageContents(&page)[2] = blocks.page;
   bool ready = wire::Make(o.object, model) && frame.Init(model);
   for (wire::PageContents &p : page) {
     p.lines = static_cast<wire::Line *>(

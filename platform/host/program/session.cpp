@@ -36,11 +36,11 @@ struct Session {
   vga::Adapter *adapter = nullptr;
   std::unique_ptr<Window> window;
   bool monitor_tried = false; // the window is opened once, when first needed
-  std::deque<int> typed; // keys typed in the window, not yet read
+  std::deque<int> typed;      // keys typed in the window, not yet read
   vga::Frame frame;
-  int screenshots = 0; // pictures taken for VGA_SCREENSHOTS so far
-  int recorded = 0;    // pictures taken for VGA_RECORD so far
-  uint16_t last_start = 0; // the start address latched at the last retrace
+  int screenshots = 0;      // pictures taken for VGA_SCREENSHOTS so far
+  int recorded = 0;         // pictures taken for VGA_RECORD so far
+  uint16_t last_start = 0;  // the start address latched at the last retrace
   bool lost_output = false; // a picture or the snapshot could not be written
 };
 
