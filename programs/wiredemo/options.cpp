@@ -142,7 +142,8 @@ Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room) {
       } else if (Same(value, "texture")) {
         out.draw = Draw::Texture;
       } else {
-        snprintf(message, room, "--draw: unknown drawing '%s' (wire, solid or texture)", value);
+        snprintf(message, room, "--draw: unknown drawing '%s' (wire, solid or texture)",
+                 Shown(value, shown));
         return Parsed::Bad;
       }
     } else {
