@@ -200,6 +200,14 @@ public:
   // gets the texel's value plus Shade (modulo 256); when Keyed is not 0,
   // texels equal to Transparent are not drawn. Vertices must lie within
   // -8192 to 8191 on both axes; a polygon that does not is not drawn.
+  // Precision: each side's crossing is exact (a whole column and a fraction
+  // over the edge's height); texel coordinates are 16.16 fixed point, each
+  // worked out in double precision from exact integers and rounded to the
+  // nearest 1/65536 of a texel, and a pixel's texel is its coordinates plus
+  // 1/128, rounded down. An intermediate kept wider (the 387's 64-bit
+  // significand against SSE's 53) changes a coordinate only where it lies
+  // within about 2^-27 of a rounding tie: the DOS and the host build draw
+  // the same pixels in every frame the tests compare.
   void RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
                      const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed);
   // The steps of the textured polygon. TexSetUpEdge starts the side at
