@@ -1,6 +1,8 @@
 // Writes the fuzz targets' starting inputs into DIR/<target>/: real
-// snapshots of the adapter for the snapshot reader, and short programs of
-// the kind a demo runs for the other two. libFuzzer mutates from there.
+// snapshots of the adapter for the snapshot reader, short programs of the
+// kind a demo runs for the system and the adapter, settings and keys for
+// the host layer, and conversions for the DOS printf. libFuzzer mutates
+// from there.
 //
 //   fuzz_seeds DIR
 #include <stdint.h>
@@ -51,7 +53,8 @@ int main(int argc, char **argv) {
   }
   std::string dir = argv[1];
   bool ok = true;
-  for (const char *target : {"", "/system", "/adapter", "/snapshot", "/wiredemo", "/raster"})
+  for (const char *target :
+       {"", "/system", "/adapter", "/snapshot", "/host", "/printf", "/wiredemo", "/raster"})
     mkdir((dir + target).c_str(), 0777);
 
   // Snapshots: text mode after power-on, mode 13h, and the unchained mode
@@ -99,6 +102,36 @@ int main(int argc, char **argv) {
   Program text;
   text.U8(0).U8(10).U8(0x13).U8(7).U8(0).U8(0x40).U16(0x4000).U8(0x41).U8(13);
   ok &= Save(dir + "/adapter/text", text.bytes);
+
+  // The host layer: a scratch directory's layout byte, the unset byte,
+  // VGA_DISPLAY, VGA_SCREENSHOTS and VGA_STATE ended by NUL, the order of
+  // the keyboard calls, the keys.
+  auto host = [](const std::string &display, const std::string &shots, const std::string &state,
+                 const std::string &keys) {
+    std::string s = std::string("\x3F\x00", 2) + display + '\0' + shots + '\0' + state + '\0';
+    s += '\x05';
+    s += keys;
+    return std::vector<uint8_t>(s.begin(), s.end());
+  };
+  ok &= Save(dir + "/host/headless", host("none", "shots", "state.snap", "ab"));
+  ok &= Save(dir + "/host/window", host("Window", "d", "d/f", std::string("\0H\x1Aq", 4)));
+  ok &= Save(dir + "/host/refused", host("sdl", "f", "ro/x", ""));
+  ok &= Save(dir + "/host/bad-display", host("vga\n", "", "", "x"));
+
+  // The DOS printf: per call, flags, width (and its value), precision (and
+  // its value), size, conversion, a byte that may swap the conversion for
+  // any byte, the literal text before and after, the buffer's size, the
+  // argument (for %f a byte that may make it a tie, then the bits).
+  Program fixed; // "%012.3f" of 3.14159, then "%.0f" of a tie
+  fixed.U8(2).U8(2).U16(11).U8(3).U8(3).U8(0).U8(0).U8(7).U8(0).U8(0).U8(0).U8(40).U8(0);
+  fixed.U32(0xF01B866E).U32(0x400921F9);
+  fixed.U8(0).U8(0).U8(1).U8(0).U8(7).U8(0).U8(0).U8(0).U8(5).U8(1).U32(5).U32(0);
+  ok &= Save(dir + "/printf/fixed", fixed.bytes);
+  Program integer; // "%-*d" of -42 with a width of 7, then "%s"
+  integer.U8(1).U8(1).U16(7).U8(0).U8(0).U8(0).U8(0).U8(0).U8(0).U8(63).U32(0xFFFFFFD6);
+  integer.U8(0).U8(0).U8(0).U8(0).U8(6).U8(0).U8(2).U8('a').U8('\n').U8(0).U8(10).U8(3);
+  integer.U8('a').U8('b').U8('c');
+  ok &= Save(dir + "/printf/integer", integer.bytes);
 
   // wiredemo: command lines (an even first byte, then the message room and
   // the arguments, NUL between them), and segments (an odd first byte, the

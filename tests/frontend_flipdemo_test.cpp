@@ -193,6 +193,10 @@ TEST(FlipdemoSettings, BadSettingStopsBeforeTheProgram) {
   ScratchDir d;
   std::string plain_file = d / "file";
   ASSERT_EQ(system(("touch '" + plain_file + "'").c_str()), 0);
+  std::string fifo = d / "fifo"; // nobody reads it: once a wait for good
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  std::string long_name = d / std::string(300, 'n'); // once taken, then lost at the end
+  std::string through_file = plain_file + "/state.snap";
   struct Case {
     const char *name, *value, *reason;
   } cases[] = {
@@ -205,6 +209,9 @@ TEST(FlipdemoSettings, BadSettingStopsBeforeTheProgram) {
       {"VGA_STATE", "/no-such-dir/state.snap", "No such file or directory"},
       {"VGA_STATE", "/proc/state.snap", "cannot write"},
       {"VGA_STATE", d.path().c_str(), "is a directory"},
+      {"VGA_STATE", fifo.c_str(), "cannot write"},
+      {"VGA_STATE", long_name.c_str(), "File name too long"},
+      {"VGA_STATE", through_file.c_str(), "Not a directory"},
       {"VGA_DISPLAY", "none\nx", "unknown value 'none\\nx'"}, // still one line
   };
   for (const Case &c : cases) {

@@ -3,7 +3,9 @@
 // polls without waiting.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -31,6 +33,42 @@ TEST(KeyReady, FromAPipeEachKeyInTurnThenNone) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, c.out) << "input of " << c.input.size() << " bytes";
   }
+}
+
+// Standard input left non-blocking by the parent (the flag belongs to the
+// pipe, not to the program): a key that comes late is waited for, not taken
+// for the end of input, as it once was.
+TEST(KeyReady, FromANonBlockingPipeWaitsForTheKey) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(fcntl(in[0], F_SETFL, fcntl(in[0], F_GETFL) | O_NONBLOCK), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]})
+      close(fd);
+    setenv("VGA_DISPLAY", "none", 1);
+    execl(kProbe, kProbe, static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  usleep(200000);
+  signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(write(in[1], "x", 1), 1);
+  close(in[1]);
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    got.append(buf, size_t(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(got, "headless 1\nkey 120\nnone\nnone\nnone\n");
 }
 
 TEST(KeyReady, OnATerminalPollsWithoutWaiting) {

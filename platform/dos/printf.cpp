@@ -1,6 +1,12 @@
-// printf and its relatives: %d %i %u %x %X %c %s %f and %%, with the flags
-// '-' and '0', a width and a precision ('l' and 'h' are accepted and
-// change nothing: every integer argument is 32 bits wide here).
+// printf and its relatives: %d %i %u %x %X %c %s %f %F and %%, with the
+// flags '-' and '0', a width and a precision of at most 400 (digits or '*'),
+// and the sizes 'l' (which changes nothing: every integer argument is 32
+// bits wide here), 'h' and 'hh' for the integers. %f and %F take a precision
+// of at most 35. Each gives the text the host's C library gives. Anything
+// else, and what C leaves undefined ('0' with %c or %s, a precision with %c,
+// a field on %%), is refused: the call writes nothing (snprintf an empty
+// string) and returns -1. The format is checked in full before the first
+// character goes out.
 //
 // %f prints the exact decimal value of the double, rounded to the
 // precision (six decimals by default) to nearest, ties to even, as the
@@ -29,6 +35,7 @@ DosStream Err = {dos::STDERR};
 // caller's string.
 struct Sink {
   uint16_t Handle;
+  bool ToString; // to String, at most Room - 1 characters and a 0
   char *String;
   size_t Room;
   int32_t Count;
@@ -36,12 +43,12 @@ struct Sink {
   uint16_t Used;
 
   void Flush() {
-    if (Used != 0 && String == nullptr) dos::Write(Handle, Buffer, Used);
+    if (Used != 0 && !ToString) dos::Write(Handle, Buffer, Used);
     Used = 0;
   }
   void Put(char C) {
     ++Count;
-    if (String != nullptr) {
+    if (ToString) {
       if (Room > 1) {
         *String++ = C;
         --Room;
@@ -57,11 +64,16 @@ struct Sink {
   }
 };
 
+const int32_t MAX_FIELD = 400;
+const int32_t MAX_FIXED_PRECISION = 35;
+
 struct Conversion {
   bool Left;
   bool Zero;
   int32_t Width;
   int32_t Precision; // -1: none given
+  char Size;         // 0, 'l', 'h', or 'H' for hh
+  char Type;         // the conversion's letter
 };
 
 void Pad(Sink &S, int32_t Count, char C) {
@@ -69,35 +81,39 @@ void Pad(Sink &S, int32_t Count, char C) {
     S.Put(C);
 }
 
-// Writes Sign (0 for none), then Digits, padded to the width.
-void Field(Sink &S, const Conversion &F, char Sign, const char *Digits, int32_t Length) {
-  const int32_t Total = Length + (Sign != 0);
-  if (!F.Left && !F.Zero) Pad(S, F.Width - Total, ' ');
+// Writes Sign (0 for none), Zeros zeros, then Digits, padded to the width.
+void Field(Sink &S, const Conversion &F, char Sign, int32_t Zeros, const char *Digits,
+           int32_t Length) {
+  const int32_t Room = F.Width - Length - Zeros - (Sign != 0);
+  if (!F.Left && !F.Zero) Pad(S, Room, ' ');
   if (Sign != 0) S.Put(Sign);
-  if (!F.Left && F.Zero) Pad(S, F.Width - Total, '0');
+  if (!F.Left && F.Zero) Pad(S, Room, '0');
+  Pad(S, Zeros, '0');
   for (int32_t i = 0; i < Length; ++i)
     S.Put(Digits[i]);
-  if (F.Left) Pad(S, F.Width - Total, ' ');
+  if (F.Left) Pad(S, Room, ' ');
 }
 
-void Integer(Sink &S, Conversion F, uint32_t Value, bool Negative, uint32_t Base, bool Upper) {
-  char Digits[16];
-  int32_t Length = 0;
-  const char *Symbols = Upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  char Reversed[16];
-  do {
-    Reversed[Length++] = Symbols[Value % Base];
-    Value /= Base;
-  } while (Value != 0);
-  int32_t Minimum = F.Precision < 0 ? 1 : F.Precision;
-  if (Minimum > 15) Minimum = 15;
-  int32_t Out = 0;
-  for (int32_t i = Length; i < Minimum; ++i)
-    Digits[Out++] = '0';
-  while (Length > 0)
-    Digits[Out++] = Reversed[--Length];
+// d i u x X: the precision is the least number of digits (none at all for
+// a 0 with precision 0); 'h' and 'hh' first cut the value to 16 and 8 bits.
+void Integer(Sink &S, Conversion F, uint32_t Value) {
+  const bool Signed = F.Type == 'd' || F.Type == 'i';
+  if (F.Size == 'h')
+    Value = Signed ? static_cast<uint32_t>(static_cast<int16_t>(Value)) : Value & 0xFFFF;
+  if (F.Size == 'H')
+    Value = Signed ? static_cast<uint32_t>(static_cast<int8_t>(Value)) : Value & 0xFF;
+  const bool Negative = Signed && (Value >> 31) != 0;
+  if (Negative) Value = 0u - Value;
+  const uint32_t Base = F.Type == 'x' || F.Type == 'X' ? 16 : 10;
+  const char *Symbols = F.Type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  char Digits[10]; // 32 bits: at most 10 decimal digits
+  int32_t First = sizeof(Digits);
+  for (; Value != 0; Value /= Base)
+    Digits[--First] = Symbols[Value % Base];
+  const int32_t Length = static_cast<int32_t>(sizeof(Digits)) - First;
+  const int32_t Minimum = F.Precision < 0 ? 1 : F.Precision;
   if (F.Precision >= 0) F.Zero = false;
-  Field(S, F, Negative ? '-' : 0, Digits, Out);
+  Field(S, F, Negative ? '-' : 0, Minimum > Length ? Minimum - Length : 0, Digits + First, Length);
 }
 
 // A non-negative binary number in 16-bit digits, least significant first.
@@ -176,14 +192,12 @@ void Fixed(Sink &S, Conversion F, double Value) {
   const char Sign = Negative ? '-' : 0;
   if (Biased == 0x7FF) {
     F.Zero = false;
-    if (High == 0 && Word[0] == 0)
-      Field(S, F, Sign, "inf", 3);
-    else
-      Field(S, F, Sign, "nan", 3);
+    const bool Nan = High != 0 || Word[0] != 0;
+    const char *Text = F.Type == 'F' ? (Nan ? "NAN" : "INF") : (Nan ? "nan" : "inf");
+    Field(S, F, Sign, 0, Text, 3);
     return;
   }
-  int32_t Precision = F.Precision < 0 ? 6 : F.Precision;
-  if (Precision > 35) Precision = 35;
+  const int32_t Precision = F.Precision < 0 ? 6 : F.Precision;
 
   Big N;
   N.Digit[0] = Word[0] & 0xFFFF;
@@ -220,93 +234,141 @@ void Fixed(Sink &S, Conversion F, double Value) {
     Digits[Out++] = Reversed[i];
     if (i == Precision && Precision > 0) Digits[Out++] = '.';
   }
-  Field(S, F, Sign, Digits, Out);
+  Field(S, F, Sign, 0, Digits, Out);
 }
 
-int32_t Format(Sink &S, const char *Text, va_list Arguments) {
+// Digits of a width or a precision; false past MAX_FIELD.
+bool Number(const char *&Text, int32_t &Value) {
+  for (Value = 0; *Text >= '0' && *Text <= '9'; ++Text) {
+    Value = Value * 10 + (*Text - '0');
+    if (Value > MAX_FIELD) return false;
+  }
+  return true;
+}
+
+// One conversion's flags, width, precision, size and letter, from just
+// after its '%'; a '*' takes its argument. False for one that is refused.
+bool Parse(const char *&Text, va_list *Arguments, Conversion &F) {
+  F = Conversion{false, false, 0, -1, 0, 0};
+  for (;; ++Text) {
+    if (*Text == '-')
+      F.Left = true;
+    else if (*Text == '0')
+      F.Zero = true;
+    else
+      break;
+  }
+  if (*Text == '*') {
+    ++Text;
+    F.Width = va_arg(*Arguments, int32_t);
+    if (F.Width < -MAX_FIELD || F.Width > MAX_FIELD) return false;
+    if (F.Width < 0) {
+      F.Left = true;
+      F.Width = -F.Width;
+    }
+  } else if (!Number(Text, F.Width)) {
+    return false;
+  }
+  if (*Text == '.') {
+    ++Text;
+    if (*Text == '*') {
+      ++Text;
+      F.Precision = va_arg(*Arguments, int32_t);
+      if (F.Precision > MAX_FIELD) return false;
+      if (F.Precision < 0) F.Precision = -1; // as if none were given
+    } else if (!Number(Text, F.Precision)) {
+      return false;
+    }
+  }
+  if (*Text == 'l') {
+    F.Size = 'l';
+    ++Text;
+  } else if (*Text == 'h') {
+    F.Size = *++Text == 'h' ? 'H' : 'h';
+    if (F.Size == 'H') ++Text;
+  }
+  F.Type = *Text;
+  if (F.Type == 0) return false;
+  ++Text;
+  bool Taken = false;
+  switch (F.Type) {
+  case 'd':
+  case 'i':
+  case 'u':
+  case 'x':
+  case 'X':
+    Taken = true;
+    break;
+  case 'c':
+    Taken = F.Size == 0 && !F.Zero && F.Precision < 0;
+    break;
+  case 's':
+    Taken = F.Size == 0 && !F.Zero;
+    break;
+  case 'f':
+  case 'F':
+    Taken = (F.Size == 0 || F.Size == 'l') && F.Precision <= MAX_FIXED_PRECISION;
+    break;
+  }
+  if (F.Left) F.Zero = false;
+  return Taken;
+}
+
+// The format's text and conversions in order, each taking its arguments;
+// without a sink only the arguments are taken. False at the first
+// conversion that is refused.
+bool Walk(Sink *S, const char *Text, va_list *Arguments) {
   while (*Text != 0) {
-    if (*Text != '%') {
-      S.Put(*Text++);
+    if (*Text != '%' || Text[1] == '%') {
+      if (S != nullptr) S->Put(*Text);
+      Text += *Text == '%' ? 2 : 1;
       continue;
     }
     ++Text;
-    Conversion F = {false, false, 0, -1};
-    for (;; ++Text) {
-      if (*Text == '-')
-        F.Left = true;
-      else if (*Text == '0')
-        F.Zero = true;
-      else
-        break;
-    }
-    if (*Text == '*') {
-      F.Width = va_arg(Arguments, int32_t);
-      if (F.Width < 0) {
-        F.Left = true;
-        F.Width = -F.Width;
-      }
-      ++Text;
-    }
-    while (*Text >= '0' && *Text <= '9')
-      F.Width = F.Width * 10 + (*Text++ - '0');
-    if (*Text == '.') {
-      ++Text;
-      F.Precision = 0;
-      if (*Text == '*') {
-        F.Precision = va_arg(Arguments, int32_t);
-        ++Text;
-      }
-      while (*Text >= '0' && *Text <= '9')
-        F.Precision = F.Precision * 10 + (*Text++ - '0');
-    }
-    if (F.Width > 400) F.Width = 400;
-    if (F.Left) F.Zero = false;
-    while (*Text == 'l' || *Text == 'h')
-      ++Text;
-    const char Conversion = *Text;
-    if (Conversion == 0) break;
-    ++Text;
-    switch (Conversion) {
-    case 'd':
-    case 'i': {
-      const int32_t Value = va_arg(Arguments, int32_t);
-      const uint32_t Magnitude =
-          Value < 0 ? 0u - static_cast<uint32_t>(Value) : static_cast<uint32_t>(Value);
-      Integer(S, F, Magnitude, Value < 0, 10, false);
-      break;
-    }
-    case 'u':
-      Integer(S, F, va_arg(Arguments, uint32_t), false, 10, false);
-      break;
-    case 'x':
-    case 'X':
-      Integer(S, F, va_arg(Arguments, uint32_t), false, 16, Conversion == 'X');
-      break;
+    Conversion F;
+    if (!Parse(Text, Arguments, F)) return false;
+    switch (F.Type) {
     case 'c': {
-      const char C = static_cast<char>(va_arg(Arguments, int32_t));
-      F.Zero = false;
-      Field(S, F, 0, &C, 1);
+      const char C = static_cast<char>(va_arg(*Arguments, int32_t));
+      if (S != nullptr) Field(*S, F, 0, 0, &C, 1);
       break;
     }
     case 's': {
-      const char *Value = va_arg(Arguments, const char *);
+      const char *Value = va_arg(*Arguments, const char *);
+      if (S == nullptr) break;
       if (Value == nullptr) Value = "(null)";
       int32_t Length = 0;
       while (Value[Length] != 0 && (F.Precision < 0 || Length < F.Precision))
         ++Length;
-      F.Zero = false;
-      Field(S, F, 0, Value, Length);
+      Field(*S, F, 0, 0, Value, Length);
       break;
     }
     case 'f':
-    case 'F':
-      Fixed(S, F, va_arg(Arguments, double));
-      break;
-    default:
-      S.Put(Conversion);
+    case 'F': {
+      const double Value = va_arg(*Arguments, double);
+      if (S != nullptr) Fixed(*S, F, Value);
       break;
     }
+    default: {
+      const uint32_t Value = va_arg(*Arguments, uint32_t);
+      if (S != nullptr) Integer(*S, F, Value);
+      break;
+    }
+    }
   }
+  return true;
+}
+
+int32_t Format(Sink &S, const char *Text, va_list Arguments) {
+  va_list Check;
+  va_copy(Check, Arguments);
+  const bool Taken = Walk(nullptr, Text, &Check);
+  va_end(Check);
+  if (!Taken) return -1;
+  va_list Each;
+  va_copy(Each, Arguments);
+  Walk(&S, Text, &Each);
+  va_end(Each);
   S.Flush();
   return S.Count;
 }
@@ -314,6 +376,7 @@ int32_t Format(Sink &S, const char *Text, va_list Arguments) {
 Sink ToHandle(uint16_t Handle) {
   Sink S;
   S.Handle = Handle;
+  S.ToString = false;
   S.String = nullptr;
   S.Room = 0;
   S.Count = 0;
@@ -351,6 +414,7 @@ int printf(const char *Text, ...) {
 
 int vsnprintf(char *Buffer, size_t Size, const char *Text, va_list Arguments) {
   Sink S = ToHandle(0);
+  S.ToString = true;
   S.String = Buffer;
   S.Room = Size;
   const int Count = Format(S, Text, Arguments);

@@ -18,6 +18,9 @@ int ConsoleRead();
 // false at its end.
 bool ConsoleReady();
 void ConsoleRestore();
+// Forgets the end of input and a byte read ahead, for a new standard input
+// (the tests and the fuzz target give one to each run).
+void ConsoleReset();
 
 } // namespace host
 

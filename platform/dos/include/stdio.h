@@ -15,11 +15,11 @@ typedef struct DosStream FILE;
 extern FILE *stdout;
 extern FILE *stderr;
 
-int printf(const char *Format, ...) __attribute__((format(printf, 1, 2)));
-int fprintf(FILE *Stream, const char *Format, ...) __attribute__((format(printf, 2, 3)));
+int printf(const char *Format, ...) __attribute__((format(__printf__, 1, 2)));
+int fprintf(FILE *Stream, const char *Format, ...) __attribute__((format(__printf__, 2, 3)));
 int vfprintf(FILE *Stream, const char *Format, va_list Arguments);
 int snprintf(char *Buffer, size_t Size, const char *Format, ...)
-    __attribute__((format(printf, 3, 4)));
+    __attribute__((format(__printf__, 3, 4)));
 int vsnprintf(char *Buffer, size_t Size, const char *Format, va_list Arguments);
 int fputs(const char *Text, FILE *Stream);
 int puts(const char *Text);

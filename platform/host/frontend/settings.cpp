@@ -69,13 +69,21 @@ bool CheckFile(const char *name, const std::string &path, std::string &error) {
       error = std::string(name) + ": " + Quoted(path) + " is a directory";
       return false;
     }
-    int fd = open(path.c_str(), O_WRONLY);
+    // Without O_NONBLOCK a FIFO that nobody reads yet would hold the
+    // program here for good; refused instead (ENXIO).
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
       error = std::string(name) + ": cannot write " + Quoted(path) + ": " + strerror(errno);
       return false;
     }
     close(fd);
     return true;
+  }
+  // Only a file that is not there yet may be made; a name too long, a
+  // path through a file, a loop of links cannot be written either.
+  if (errno != ENOENT) {
+    error = std::string(name) + ": cannot write " + Quoted(path) + ": " + strerror(errno);
+    return false;
   }
   std::string::size_type slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);

@@ -62,13 +62,25 @@ void ConsoleRestore() {
   raw = 0;
 }
 
+void ConsoleReset() {
+  input_ended = false;
+  ahead = -1;
+}
+
 namespace {
 int ReadByte() {
   unsigned char c = 0;
   ssize_t n;
-  do {
+  for (;;) {
     n = read(STDIN_FILENO, &c, 1);
-  } while (n < 0 && errno == EINTR);
+    if (n >= 0) break;
+    if (errno == EINTR) continue;
+    // Standard input left non-blocking by whoever started us: no byte yet
+    // is not the end of input. Wait for one as a blocking read would.
+    if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0 && errno != EINTR) break;
+  }
   if (n != 1) {
     input_ended = true;
     return -1;
