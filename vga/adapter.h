@@ -161,10 +161,10 @@ private:
     uint8_t *target = nullptr;
   };
   static constexpr uint32_t FAST_SEGMENT_BASE = 0xA0000;
+  FastStore fast_;            // for the current Map Mask: a copy of its entry below
+  int64_t fast_left_[8] = {}; // dots each part of the allowance still holds
+  int64_t fast_given_ = 0;    // dots handed out at the last refill
   FastStore fast_by_mask_[16];
-  const FastStore *fast_ = fast_by_mask_; // the entry of the current Map Mask
-  int64_t fast_left_[8] = {};             // dots each part of the allowance still holds
-  int64_t fast_given_ = 0;                // dots handed out at the last refill
 
   __attribute__((cold)) void WriteSlow(uint32_t address, uint8_t value);
   __attribute__((cold)) void Out16Slow(uint16_t port, uint16_t value);
@@ -279,12 +279,11 @@ private:
 inline void Adapter::Write8(uint32_t address, uint8_t value) {
   uint32_t offset = address - FAST_SEGMENT_BASE;
   int64_t &left = fast_left_[(address + value) & 7];
-  const FastStore *fast = fast_;
-  FastStore::Kind kind = fast->kind;
+  FastStore::Kind kind = fast_.kind;
   if (__builtin_expect(
           offset < 0x10000 && kind != FastStore::None && left > MEMORY_DOTS && !trace.on, 1)) {
     left -= MEMORY_DOTS;
-    uint8_t *target = fast->target;
+    uint8_t *target = fast_.target;
     if (kind == FastStore::Plane) {
       target[offset] = value;
     } else if (kind == FastStore::Chain4) {
@@ -308,7 +307,7 @@ inline void Adapter::Out16(uint16_t port, uint16_t value) {
     uint8_t mask = static_cast<uint8_t>(value >> 8);
     seq_index_ = 2;
     state_->seq[2] = mask;
-    fast_ = &fast_by_mask_[mask & 0x0F];
+    fast_ = fast_by_mask_[mask & 0x0F];
     return;
   }
   Out16Slow(port, value);

@@ -75,7 +75,7 @@ void Adapter::DecodeMemory() {
       f.target = state_->planes[mask == 1 ? 0 : mask == 2 ? 1 : mask == 4 ? 2 : 3];
     }
   }
-  fast_ = &fast_by_mask_[map_mask_];
+  fast_ = fast_by_mask_[map_mask_];
 }
 
 // What a store does under the current Map Mask, the rest of the decoding
@@ -246,14 +246,14 @@ void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t co
   uint32_t linear = static_cast<uint32_t>(segment) << 4;
   uint32_t first = linear + offset - FAST_SEGMENT_BASE;
   uint64_t dots = static_cast<uint64_t>(count) * MEMORY_DOTS;
-  bool planes = fast_->kind == FastStore::Plane || fast_->kind == FastStore::FourPlanes;
+  bool planes = fast_.kind == FastStore::Plane || fast_.kind == FastStore::FourPlanes;
   if (planes && !trace.on && offset + count <= 0x10000u && first < 0x10000 &&
       first + count <= 0x10000 && (clock_ == Clock::Wall || now_ + dots < next_event_)) {
-    if (fast_->kind == FastStore::FourPlanes)
+    if (fast_.kind == FastStore::FourPlanes)
       for (int p = 0; p < 4; ++p)
         memset(state_->planes[p] + first, value, count);
     else
-      memset(fast_->target + first, value, count);
+      memset(fast_.target + first, value, count);
     if (clock_ == Clock::Virtual) now_ += dots;
     Refill();
     return;

@@ -197,6 +197,8 @@ def wiredemo(com, bin_dir, work):
         name = obj[:4].upper()
         commands += ["WIREDEMO --object %s --erase %s --frames %d --keep-mode > %s.TXT" % (obj, erase, frames, name),
                      "VGASNAP %s.SNP" % name]
+    # Keys typed ahead: right and up arrows (two characters each), +, then q.
+    commands += ["KEYS #4D#48+q", "WIREDEMO --keep-mode > KEYS.TXT", "VGASNAP KEYS.SNP"]
     commands += ["WIREDEMO --frames 0", "IF ERRORLEVEL 2 ECHO two > BAD.TXT",
                  "KEYS q", "WIREDEMO > KEYQ.TXT", "WIREDEMO --frames 3 > TEXT.TXT", "VGASNAP TEXT.SNP"]
     session(folder, com, ["WIREDEMO.COM", "KEYS.COM", "VGASNAP.COM"], commands)
@@ -214,6 +216,15 @@ def wiredemo(com, bin_dir, work):
               "WIREDEMO --object %s prints its one line of frames" % obj, repr(got))
         compare(host, os.path.join(folder, name + ".SNP"),
                 "WIREDEMO --object %s --erase %s, %d frames = host" % (obj, erase, frames), vgastate)
+    host = os.path.join(work, "wire-keys.snap")
+    env = dict(os.environ, VGA_DISPLAY="none", VGA_STATE=host)
+    subprocess.run([os.path.join(bin_dir, "wiredemo"), "--keep-mode"], input=b"\x00\x4d\x00\x48+q", env=env,
+                   check=True, timeout=60, stdout=subprocess.DEVNULL)
+    got = text(os.path.join(folder, "KEYS.TXT"))
+    check(got is not None and got.startswith("3 frames in "), "WIREDEMO reads arrows, + and q typed ahead",
+          repr(got))
+    compare(host, os.path.join(folder, "KEYS.SNP"), "WIREDEMO after arrows, + and q = host with the same keys",
+            vgastate)
     got = text(os.path.join(folder, "BAD.TXT"))
     check(got is not None and got.strip() == "two", "WIREDEMO --frames 0 ends with status 2", repr(got))
     got = text(os.path.join(folder, "KEYQ.TXT"))
