@@ -19,8 +19,7 @@ template <typename T> T *Take(int32_t count) {
 // looks along +z); the vector points from the faces towards it.
 const REAL LIGHT_X = -0.4f, LIGHT_Y = 0.6f, LIGHT_Z = -0.7f;
 
-// The unit normal of corners a, b, c (b - a, then c - a), and whether it
-// points away from the origin.
+// The unit normal of corners a, b, c: (b - a) x (c - a), scaled to length 1.
 VECTOR Normal(const POINT &a, const POINT &b, const POINT &c) {
   VECTOR n(a, b);
   n.Cross(VECTOR(a, c));
@@ -28,9 +27,9 @@ VECTOR Normal(const POINT &a, const POINT &b, const POINT &c) {
   return n;
 }
 
-// Puts the face's corners in the order whose normal points away from the
-// centre (the origin, or the torus tube's circle nearest the face) and
-// stores that normal.
+// Stores the face's normal. With away_from_origin, the corners are first
+// put in the order whose normal points away from the origin, the centre of
+// the cube and the icosahedron; the torus's faces come in that order.
 void Orient(Mesh &m, int16_t f, bool away_from_origin) {
   Face &face = m.face[f];
   const POINT *v = m.model->vertex;

@@ -44,7 +44,7 @@ void MakeTexture(uint8_t *texels); // SIZE * SIZE bytes
 const int16_t MAX_CORNERS = 4;
 struct Face {
   int16_t corners;
-  int16_t vertex[MAX_CORNERS]; // counter-clockwise seen from outside
+  int16_t vertex[MAX_CORNERS]; // in order round the face: (v1 - v0) x (v2 - v0) points out
 };
 
 // The faces of a wire::Model, by its name: the cube's 6 squares, the
