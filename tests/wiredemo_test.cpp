@@ -206,10 +206,10 @@ TEST_F(WireClipDrawn, DrawsTheVisiblePartAndNothingOutside) {
 
 // ---- the program, headless ------------------------------------------------------------
 
-// The pages a run of `frames` frames leaves, worked out here: frame k (from
-// 1) is START_POSE turned k times, drawn on the second page when k is odd,
-// on a page that holds nothing else.
-void Predict(const char *object, int frames) {
+// The pages a run leaves, worked out here: its last two frames, of poses
+// `before` and `last`, each drawn on a page that holds nothing else, the
+// last one on the second page when the run's frame count is odd.
+void Predict(const char *object, int frames, const wire::Pose &before, const wire::Pose &last) {
   fixture::TestMode mode;
   COLOUR ramp[wire::RAMPS];
   COLOUR black(0, 1, 0, 0, 0, 0);
@@ -217,18 +217,39 @@ void Predict(const char *object, int frames) {
   wire::ModeCanvas canvas{mode, ramp, &black};
   Object made(object);
   EXPECT_TRUE(made.made);
-  wire::Model &model = made.model;
-  wire::Frame &frame = made.frame;
-  std::vector<wire::Line> lines(model.edges);
-  wire::Pose pose = wire::StartPose();
-  for (int k = 1; k <= frames; ++k) {
-    wire::Turn(pose, wire::Spin());
-    if (k < frames - 1) continue;
+  std::vector<wire::Line> lines(made.model.edges);
+  for (int k = frames - 1; k <= frames; ++k) {
+    if (k < 1) continue;
     mode.Offset = k % 2 ? 0x8000 : 0;
     canvas.ClearRows(0, wire::HEIGHT - 1);
-    int16_t n = frame.Build(pose, lines.data());
+    int16_t n = made.frame.Build(k == frames ? last : before, lines.data());
     for (int16_t i = 0; i < n; ++i)
       canvas.Line(lines[i]);
+  }
+}
+
+// Frame k (from 1) of a run without keys: START_POSE turned k times.
+wire::Pose PoseOfFrame(int k) {
+  wire::Pose pose = wire::StartPose();
+  for (int i = 0; i < k; ++i)
+    wire::Turn(pose, wire::Spin());
+  return pose;
+}
+
+// Both pages of a snapshot against the prediction, byte for byte.
+void SamePages(const vga::State &got, const vga::State &want, const std::string &what) {
+  for (uint32_t page : {0u, 0x8000u}) {
+    int wrong = 0, lit = 0;
+    for (int p = 0; p < 4; ++p)
+      for (uint32_t o = page; o < page + 32000; ++o) {
+        lit += want.planes[p][o] != 0;
+        if (got.planes[p][o] != want.planes[p][o] && ++wrong <= 3)
+          ADD_FAILURE() << what << ": plane " << p << " offset " << std::hex << o << ": "
+                        << std::dec << int(got.planes[p][o]) << ", predicted "
+                        << int(want.planes[p][o]);
+      }
+    EXPECT_EQ(wrong, 0) << what << " page " << std::hex << page;
+    EXPECT_GT(lit, 50) << what << ": the predicted frame draws something";
   }
 }
 
@@ -254,23 +275,10 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
     std::string error;
     ASSERT_TRUE(vga::ReadStateFile(d / "state.snap", got, error)) << error;
 
-    Predict(c.object, c.frames);
-    const vga::State &want = adapter->state();
+    Predict(c.object, c.frames, PoseOfFrame(c.frames - 1), PoseOfFrame(c.frames));
     // The last frame is shown.
     EXPECT_EQ(vga::reg::StartAddress(got), c.frames % 2 ? 0x8000 : 0) << c.object;
-    for (uint32_t page : {0u, 0x8000u}) {
-      int wrong = 0, lit = 0;
-      for (int p = 0; p < 4; ++p)
-        for (uint32_t o = page; o < page + 32000; ++o) {
-          lit += want.planes[p][o] != 0;
-          if (got.planes[p][o] != want.planes[p][o] && ++wrong <= 3)
-            ADD_FAILURE() << c.object << " " << c.erase << ": plane " << p << " offset " << std::hex
-                          << o << ": " << std::dec << int(got.planes[p][o]) << ", predicted "
-                          << int(want.planes[p][o]);
-        }
-      EXPECT_EQ(wrong, 0) << c.object << " " << c.erase << " page " << std::hex << page;
-      EXPECT_GT(lit, 50) << c.object << ": the predicted frame draws something";
-    }
+    SamePages(got, adapter->state(), std::string(c.object) + " " + c.erase);
 
     // Each drawn edge's ends, in the shown page, where the projected
     // vertices are: lit, and in the first level of the ramp of the last
@@ -280,10 +288,7 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
     wire::Model &model = made.model;
     wire::Frame &frame = made.frame;
     std::vector<wire::Line> lines(model.edges);
-    wire::Pose pose = wire::StartPose();
-    for (int k = 0; k < c.frames; ++k)
-      wire::Turn(pose, wire::Spin());
-    int16_t n = frame.Build(pose, lines.data());
+    int16_t n = frame.Build(PoseOfFrame(c.frames), lines.data());
     uint32_t shown = c.frames % 2 ? 0x8000 : 0;
     std::vector<int> last_ramp(model.vertices, -1);
     auto on_page = [](const wire::Projected &p) {
@@ -311,6 +316,23 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
     EXPECT_EQ(ends, model.vertices) << c.object << ": every vertex on the page";
     EXPECT_GE(first_level * 10, ends * 8) << c.object;
   }
+}
+
+// Paused (space), an arrow turns the object a step: 1/128 of a turn to the
+// left about y; the spin, which would turn it further, stays stopped.
+TEST_F(WiredemoRun, PausedArrowTurnsTheObjectAStep) {
+  frontend::ScratchDir d;
+  frontend::Result r = frontend::Run(kWiredemo, {"--keep-mode"}, {{"VGA_STATE", d / "state.snap"}},
+                                     std::string(" \0\x4Bq", 4));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("2 frames in "), 0u) << r.out;
+  vga::State got;
+  std::string error;
+  ASSERT_TRUE(vga::ReadStateFile(d / "state.snap", got, error)) << error;
+  wire::Pose turned = wire::StartPose();
+  turned.yaw = wire::TURN - wire::TURN / 128;
+  Predict("cube", 2, wire::StartPose(), turned);
+  SamePages(got, adapter->state(), "paused, left arrow");
 }
 
 TEST(WiredemoArguments, BadArgumentIsNamedOnOneLineWithStatus2) {

@@ -21,8 +21,8 @@ const char USAGE[] =
     "                  (solid) or textured with a checkerboard (texture)\n"
     "  --no-fps        no frames-a-second line over the faces\n"
     "  --help          this text\n"
-    "Keys: arrows change the spin, + and - zoom, m the drawing, space pauses,\n"
-    "Esc or q ends.\n"
+    "Keys: arrows change the spin (paused, they turn the object a step), + and -\n"
+    "zoom, m the drawing, space pauses, Esc or q ends.\n"
     "At the end: the frames, the seconds and the frames a second, by the tick clock.\n";
 
 namespace {

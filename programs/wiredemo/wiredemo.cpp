@@ -8,8 +8,9 @@
 //            [--erase fill|redraw] [--keep-mode] [--draw wire|solid|texture]
 //            [--no-fps] [--help]
 //
-// Keys: arrows change the spin, + and - zoom, m the drawing (wire, solid,
-// texture), space pauses, Esc or q ends. The solid views are solid.h's.
+// Keys: arrows change the spin (paused, they turn the object a step), + and -
+// zoom, m the drawing (wire, solid, texture), space pauses, Esc or q ends.
+// The solid views are solid.h's.
 #include <stdio.h>
 #include <string.h>
 
@@ -23,7 +24,10 @@
 
 namespace {
 
+// What an arrow key changes: the spin, in angle units a frame, or, while
+// paused, the pose itself (1/128 of a turn).
 const int32_t SPIN_STEP = 2;
+const int32_t TURN_STEP = wire::TURN / 128;
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -38,10 +42,20 @@ struct Controls {
 void Handle(int16_t key, int16_t scan, Controls &c, wire::Pose &pose) {
   const int32_t M = wire::MAX_SPIN;
   if (key == 0) {
-    if (scan == 0x4B) c.spin.yaw = Clamp(c.spin.yaw - SPIN_STEP, -M, M);
-    if (scan == 0x4D) c.spin.yaw = Clamp(c.spin.yaw + SPIN_STEP, -M, M);
-    if (scan == 0x48) c.spin.pitch = Clamp(c.spin.pitch - SPIN_STEP, -M, M);
-    if (scan == 0x50) c.spin.pitch = Clamp(c.spin.pitch + SPIN_STEP, -M, M);
+    // Left, right, up, down: about y, then about x.
+    int32_t yaw = scan == 0x4B ? -1 : scan == 0x4D ? 1 : 0;
+    int32_t pitch = scan == 0x48 ? -1 : scan == 0x50 ? 1 : 0;
+    if (c.paused) {
+      // Paused, the object turns by a step for each key.
+      wire::Spin step;
+      step.yaw = yaw * TURN_STEP;
+      step.pitch = pitch * TURN_STEP;
+      step.roll = 0;
+      wire::Turn(pose, step);
+    } else {
+      c.spin.yaw = Clamp(c.spin.yaw + yaw * SPIN_STEP, -M, M);
+      c.spin.pitch = Clamp(c.spin.pitch + pitch * SPIN_STEP, -M, M);
+    }
     return;
   }
   switch (key) {
