@@ -4,7 +4,7 @@
 # makes a target fail is kept there (crash-*, timeout-*, leak-*, oom-*): add
 # it to the repository with the fix, and every later run replays it.
 #
-#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]     targets: system adapter snapshot host printf wiredemo
+#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]     targets: system adapter snapshot host printf wiredemo raster
 #
 # The corpus grows in BUILD_DIR/fuzz-runs/corpus/<target>, so that a later
 # run goes on from where this one stopped; the logs and the summary (runs
@@ -20,7 +20,7 @@ build=$1
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(system adapter snapshot host printf wiredemo)
+[ ${#targets[@]} -eq 0 ] && targets=(system adapter snapshot host printf wiredemo raster)
 
 bin=$build/bin
 work=$build/fuzz-runs

@@ -46,7 +46,6 @@ void Adapter::DecodeMemory() {
   static const uint32_t SIZE[4] = {0x20000, 0x10000, 0x8000, 0x8000};
   window_base_ = BASE[reg::MemoryMap(s)];
   window_size_ = reg::RamEnabled(s) ? SIZE[reg::MemoryMap(s)] : 0;
-  map_mask_ = reg::MapMask(s);
 
   if (reg::Chain4(s))
     write_addressing_ = Addressing::Chain4;
@@ -54,27 +53,7 @@ void Adapter::DecodeMemory() {
     write_addressing_ = Addressing::OddEven;
   else
     write_addressing_ = Addressing::Planar;
-
-  bool plain = reg::WriteMode(s) == 0 && (reg::SetResetEnable(s) & map_mask_) == 0 &&
-               reg::RotateCount(s) == 0 && reg::AluFunction(s) == 0 && reg::BitMask(s) == 0xFF;
-  if (window_size_ == 0 || map_mask_ == 0)
-    store_ = Store::Dropped;
-  else if (!plain)
-    store_ = Store::Full;
-  else if (write_addressing_ == Addressing::Chain4)
-    store_ = Store::Chain4;
-  else if (write_addressing_ == Addressing::OddEven)
-    store_ = Store::OddEven;
-  else if (map_mask_ == 0x0F)
-    store_ = Store::AllPlanes;
-  else if ((map_mask_ & (map_mask_ - 1)) == 0) {
-    store_ = Store::OnePlane;
-    one_plane_ = static_cast<uint8_t>(map_mask_ == 1   ? 0
-                                      : map_mask_ == 2 ? 1
-                                      : map_mask_ == 4 ? 2
-                                                       : 3);
-  } else
-    store_ = Store::Masked;
+  DecodeMapMask();
 
   // The fast path's stores into segment A000, for every Map Mask value (see
   // adapter.h); none unless the window holds all of the segment.
@@ -99,6 +78,33 @@ void Adapter::DecodeMemory() {
   fast_ = fast_by_mask_[map_mask_];
 }
 
+// What a store does under the current Map Mask, the rest of the decoding
+// as it was: all that a Map Mask write on the fast path leaves to be done.
+void Adapter::DecodeMapMask() {
+  const State &s = *state_;
+  map_mask_ = reg::MapMask(s);
+  bool plain = reg::WriteMode(s) == 0 && (reg::SetResetEnable(s) & map_mask_) == 0 &&
+               reg::RotateCount(s) == 0 && reg::AluFunction(s) == 0 && reg::BitMask(s) == 0xFF;
+  if (window_size_ == 0 || map_mask_ == 0)
+    store_ = Store::Dropped;
+  else if (!plain)
+    store_ = Store::Full;
+  else if (write_addressing_ == Addressing::Chain4)
+    store_ = Store::Chain4;
+  else if (write_addressing_ == Addressing::OddEven)
+    store_ = Store::OddEven;
+  else if (map_mask_ == 0x0F)
+    store_ = Store::AllPlanes;
+  else if ((map_mask_ & (map_mask_ - 1)) == 0) {
+    store_ = Store::OnePlane;
+    one_plane_ = static_cast<uint8_t>(map_mask_ == 1   ? 0
+                                      : map_mask_ == 2 ? 1
+                                      : map_mask_ == 4 ? 2
+                                                       : 3);
+  } else
+    store_ = Store::Masked;
+}
+
 // The planes a write at window offset `offset` reaches, and where in them.
 uint32_t Adapter::PlaneMaskFor(uint32_t offset, uint32_t &plane_offset) const {
   switch (write_addressing_) {
@@ -116,7 +122,7 @@ uint32_t Adapter::PlaneMaskFor(uint32_t offset, uint32_t &plane_offset) const {
 
 void Adapter::WriteSlow(uint32_t address, uint8_t value) {
   Settle();
-  if (StoreStale()) DecodeMemory();
+  if (StoreStale()) DecodeMapMask();
   trace.Record({Event::Write, 1, bios_depth_ > 0, address, value});
   Tick(MEMORY_DOTS);
   Refill();
@@ -236,7 +242,7 @@ bool Flat(uint32_t first, uint32_t count, uint32_t size) {
 // next event; otherwise it is done a cycle at a time.
 void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t count) {
   Settle();
-  if (StoreStale()) DecodeMemory();
+  if (StoreStale()) DecodeMapMask();
   uint32_t linear = static_cast<uint32_t>(segment) << 4;
   uint32_t first = linear + offset - FAST_SEGMENT_BASE;
   uint64_t dots = static_cast<uint64_t>(count) * MEMORY_DOTS;
@@ -259,7 +265,7 @@ void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t co
 
 void Adapter::Move(uint16_t segment, uint16_t to, uint16_t from, uint16_t count, bool down) {
   Settle();
-  if (StoreStale()) DecodeMemory();
+  if (StoreStale()) DecodeMapMask();
   const State &s = *state_;
   uint32_t linear = static_cast<uint32_t>(segment) << 4;
   uint32_t source = linear + from - window_base_, target = linear + to - window_base_;
