@@ -27,6 +27,7 @@ uint8_t MemoryRead8(uint32_t Address);
 void MemoryWrite8(uint32_t Address, uint8_t Value);
 void BiosSetVideoMode(uint8_t Mode);
 void BiosSetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table);
+void BiosFont8x16(uint16_t &Segment, uint16_t &Offset);
 int16_t KeyboardRead();
 bool KeyboardReady();
 bool NoMonitor();
@@ -124,6 +125,10 @@ inline void SetVideoMode(uint8_t Mode) {
 inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {
   web::Took(web::Access::Bios, 0x10, 0x1012);
   host::BiosSetDacBlock(First, Count, Table);
+}
+inline void Font8x16(uint16_t *Segment, uint16_t *Offset) {
+  web::Took(web::Access::Bios, 0x10, 0x1130);
+  host::BiosFont8x16(*Segment, *Offset);
 }
 inline int16_t GetKey() { return host::KeyboardRead(); }
 inline bool KeyReady() { return host::KeyboardReady(); }
