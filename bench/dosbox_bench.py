@@ -19,6 +19,11 @@ and its own closing line gives the frames a second (at most 70, one page
 flip a frame). Beside them: the host's frame time (vga_bench's wire_*
 workloads) and, from vga_bench --wire-counts, the pixel writes a frame,
 each one Map Mask OUT and one store.
+
+Then wiredemo's solid views: the flat-shaded and the textured cube for 350
+frames each at cycles=fixed 25000, their frames a second as the program
+prints them (target 70: one frame each retrace of the 70 Hz mode, which
+FlipPage waits for).
 """
 import argparse
 import json
@@ -41,6 +46,9 @@ SETTINGS = (("max", "cycles=max"), ("fixed 50000", "cycles=fixed 50000"))
 WIRE_SETTINGS = ("fixed 25000", "fixed 50000")
 WIRE_RUNS = (("cube", "fill"), ("icosahedron", "fill"), ("torus", "fill"), ("torus", "redraw"))
 WIRE_LINE = re.compile(r"(\d+) frames in (\d+\.\d\d) s: (?:more than )?(\d+\.\d) frames a second")
+SOLID_CYCLES = "fixed 25000"
+SOLID_FRAMES = 350
+SOLID_TARGET = 70.0
 
 
 def read(path):
@@ -101,6 +109,29 @@ def wire_session(com, work, cycles, frames):
     return rates
 
 
+def solid(com, work):
+    """WIREDEMO's flat-shaded and textured cube at SOLID_CYCLES, printed."""
+    folder = os.path.join(work, "solid")
+    if os.path.exists(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    dosbox.stage(com, ["WIREDEMO.COM"], folder)
+    views = ("solid", "texture")
+    dosbox.run(folder, ["WIREDEMO --draw %s --frames %d > %s.TXT" % (v, SOLID_FRAMES, v.upper())
+                        for v in views], cycles=SOLID_CYCLES, timeout=600)
+    print("wiredemo's solid views, the cube, %d frames at cycles=%s (target %.0f frames a second):"
+          % (SOLID_FRAMES, SOLID_CYCLES, SOLID_TARGET))
+    for v in views:
+        got = read(os.path.join(folder, v.upper() + ".TXT"))
+        m = WIRE_LINE.match(got or "")
+        if not m:
+            sys.exit("dosbox_bench: WIREDEMO --draw %s printed %r" % (v, got))
+        fps = float(m.group(3))
+        print("  --draw %-8s %5.1f frames a second  %s"
+              % (v, fps, "ok" if fps >= SOLID_TARGET * 0.99 else "below the target"))
+    print()
+
+
 def wire_counts(bin_dir):
     """{object: (lines, pixel writes, erase stores)} a frame, from vga_bench."""
     run = subprocess.run([os.path.join(bin_dir, "vga_bench"), "--wire-counts"], stdout=subprocess.PIPE,
@@ -156,6 +187,7 @@ def main():
 
     ns = host(a.bin, a.work)
     wire(a, ns)
+    solid(a.com, a.work)
     if a.wire_only:
         return
     host_fill, host_line = ns["fill_13h"] / 1e3, ns["wuline"] / 1e3

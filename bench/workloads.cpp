@@ -13,7 +13,9 @@
 #include "math/matrix.h"
 #include "mode/mode.h"
 #include "pc.h"
+#include "solid.h"
 #include "vga/adapter.h"
+#include "wire.h"
 
 namespace bench {
 namespace {
@@ -247,6 +249,191 @@ __attribute__((noinline)) void CopyFrame() {
   Keep(frame_to);
 }
 
+// ---- spans and filled polygons -----------------------------------------------------------
+
+// OverScan's algorithm into four plain plane arrays: a store writes its byte
+// into each plane of the current mask, as the adapter does.
+uint8_t plain_mask;
+inline void PlainStore(uint32_t offset, uint8_t value) {
+  for (int p = 0; p < 4; ++p)
+    if (plain_mask >> p & 1) planes[p][offset & 0xFFFF] = value;
+}
+inline void PlainFillAll(uint32_t offset, uint8_t value, uint32_t count) {
+  for (int p = 0; p < 4; ++p)
+    memset(&planes[p][offset], value, count);
+}
+__attribute__((noinline)) void PlainOverScan(int32_t Left, int32_t Right, int32_t y,
+                                             uint8_t Value) {
+  if (static_cast<uint32_t>(y) >= 400u) return;
+  Left = Left < 0 ? 0 : Left;
+  Right = Right > 320 ? 320 : Right;
+  if (Left >= Right) return;
+  const uint32_t Row = 0x8000u + static_cast<uint32_t>(y) * 80;
+  int32_t First = Left >> 2, Last = (Right - 1) >> 2;
+  const uint8_t LeftMask = static_cast<uint8_t>((0x0F << (Left & 3)) & 0x0F);
+  const uint8_t RightMask = static_cast<uint8_t>(0x0F >> (3 - ((Right - 1) & 3)));
+  if (First == Last) {
+    plain_mask = LeftMask & RightMask;
+    PlainStore(Row + First, Value);
+    return;
+  }
+  if (LeftMask != 15) {
+    plain_mask = LeftMask;
+    PlainStore(Row + First++, Value);
+  }
+  if (RightMask != 15) {
+    plain_mask = RightMask;
+    PlainStore(Row + Last--, Value);
+  }
+  if (First <= Last) {
+    plain_mask = 15;
+    PlainFillAll(Row + First, Value, static_cast<uint32_t>(Last - First + 1));
+  }
+}
+
+// Every row of the page, columns 3 to 316: a partial byte at each end and
+// 77 whole bytes between.
+const double HLINE_PIXELS = 314.0 * 400;
+void HLines() {
+  for (int16_t y = 0; y < 400; ++y)
+    mode->hLine(3, 316, y, static_cast<uint8_t>(y));
+}
+void PlainHLines() {
+  for (int32_t y = 0; y < 400; ++y)
+    PlainOverScan(3, 317, y, static_cast<uint8_t>(y));
+  Keep(planes);
+}
+
+// Scan's algorithm for the plain filler: the rounded-up crossing of each
+// row, exact, into a table.
+int16_t plain_minima[400], plain_maxima[400];
+void PlainScan(const INTPOINT &From, const INTPOINT &To, int16_t *Table) {
+  const INTPOINT &Upper = From.y <= To.y ? From : To, &Lower = From.y <= To.y ? To : From;
+  const int32_t First = Upper.y < 0 ? 0 : Upper.y, End = Lower.y > 400 ? 400 : Lower.y;
+  if (First >= End) return;
+  const int32_t Dy = Lower.y - Upper.y, Dx = Lower.x - Upper.x;
+  for (int32_t y = First; y < End; ++y) {
+    // ceil(Upper.x + (y - Upper.y) Dx / Dy), in integers.
+    const int32_t N = (y - Upper.y) * Dx;
+    const int32_t Q = N >= 0 ? (N + Dy - 1) / Dy : -((-N) / Dy);
+    Table[y] = static_cast<int16_t>(Upper.x + Q);
+  }
+}
+void PlainPolygon(int16_t n, const INTPOINT *Points, uint8_t Colour) {
+  int16_t Top = 0, Bottom = 0;
+  for (int16_t i = 1; i < n; ++i) {
+    if (Points[i].y < Points[Top].y) Top = i;
+    if (Points[i].y > Points[Bottom].y) Bottom = i;
+  }
+  for (int16_t i = Top; i != Bottom; i = static_cast<int16_t>((i + 1) % n))
+    PlainScan(Points[i], Points[(i + 1) % n], plain_maxima);
+  for (int16_t i = Top; i != Bottom; i = static_cast<int16_t>((i + n - 1) % n))
+    PlainScan(Points[i], Points[(i + n - 1) % n], plain_minima);
+  const int32_t First = Points[Top].y < 0 ? 0 : Points[Top].y;
+  const int32_t End = Points[Bottom].y > 400 ? 400 : Points[Bottom].y;
+  for (int32_t y = First; y < End; ++y) {
+    int16_t a = plain_minima[y], b = plain_maxima[y];
+    PlainOverScan(a < b ? a : b, a < b ? b : a, y, Colour);
+  }
+}
+
+// A set of convex polygons of every size: a fan of 24 triangles round the
+// centre of the page and a row of small quadrilaterals.
+std::vector<std::vector<INTPOINT>> shapes;
+void Shapes() {
+  shapes.clear();
+  const INTPOINT centre = {160, 200};
+  INTPOINT rim[24];
+  for (int i = 0; i < 24; ++i) {
+    // A fixed 24-gon, in integers: no sine needed.
+    static const int16_t dx[24] = {150,  145,  130,  106,  75,  39,  0, -39, -75, -106, -130, -145,
+                                   -150, -145, -130, -106, -75, -39, 0, 39,  75,  106,  130,  145};
+    static const int16_t dy[24] = {0, 50,  95,  134,  164,  183,  190,  183,  164,  134,  95,  50,
+                                   0, -50, -95, -134, -164, -183, -190, -183, -164, -134, -95, -50};
+    rim[i] = {static_cast<int16_t>(centre.x + dx[i]), static_cast<int16_t>(centre.y + dy[i])};
+  }
+  for (int i = 0; i < 24; ++i)
+    shapes.push_back({centre, rim[i], rim[(i + 1) % 24]});
+  for (int16_t k = 0; k < 30; ++k) {
+    const int16_t x = static_cast<int16_t>(5 + k * 10), y = static_cast<int16_t>(380 - k % 3);
+    shapes.push_back({{x, y},
+                      {static_cast<int16_t>(x + 7), static_cast<int16_t>(y + 2)},
+                      {static_cast<int16_t>(x + 6), static_cast<int16_t>(y + 9)},
+                      {static_cast<int16_t>(x - 1), static_cast<int16_t>(y + 8)}});
+  }
+}
+// Pixels the set covers, counted on the plain filler.
+double ShapesPixels() {
+  Shapes();
+  memset(planes, 0, sizeof planes);
+  for (const std::vector<INTPOINT> &p : shapes)
+    PlainPolygon(static_cast<int16_t>(p.size()), p.data(), 1);
+  double pixels = 0;
+  for (uint32_t o = 0; o < 32000; ++o)
+    for (int p = 0; p < 4; ++p)
+      pixels += planes[p][0x8000 + o];
+  return pixels;
+}
+const double SHAPES_PIXELS = ShapesPixels();
+void ShapesPolygons() {
+  uint8_t colour = 1;
+  for (const std::vector<INTPOINT> &p : shapes)
+    mode->RenderPolygon(static_cast<int16_t>(p.size()), p.data(), colour++);
+}
+void PlainShapesPolygons() {
+  uint8_t colour = 1;
+  for (const std::vector<INTPOINT> &p : shapes)
+    PlainPolygon(static_cast<int16_t>(p.size()), p.data(), colour++);
+  Keep(planes);
+}
+void ModeShapes() {
+  UnchainedMode();
+  Shapes();
+}
+
+// ---- wiredemo's solid frame ------------------------------------------------------------------
+
+// The cube in one pose: the frame built (rotation, culling, order, light),
+// the rows of the last frame erased, the faces filled. The baseline builds
+// the same frame and erases and fills through the plain filler.
+wire::Model solid_model;
+wire::Frame solid_wire;
+solid::View solid_view;
+wire::Pose solid_pose;
+int16_t plain_top = 0, plain_bottom = 399;
+
+void SolidCube() {
+  if (solid_model.name == nullptr) {
+    wire::Make("cube", solid_model);
+    solid_wire.Init(solid_model);
+  }
+  solid_pose.pitch = 300;
+  solid_pose.yaw = 500;
+  solid_pose.roll = 100;
+}
+void ModeSolidCube() {
+  UnchainedMode();
+  SolidCube();
+  solid_view.Init(solid_model, solid_wire);
+}
+void SolidFrame() { solid_view.Show(*mode, solid_pose, false, nullptr); }
+
+void PlainSolidCube() {
+  SolidCube();
+  if (solid_view.polygons == nullptr) solid_view.Init(solid_model, solid_wire);
+}
+void PlainSolidFrame() {
+  for (int32_t y = plain_top; y <= plain_bottom; ++y)
+    PlainOverScan(0, 320, y, 0);
+  const int16_t count = solid_view.frame.Build(solid_pose, solid_view.polygons);
+  for (int16_t i = 0; i < count; ++i) {
+    const solid::Polygon &p = solid_view.polygons[i];
+    PlainPolygon(p.corners, p.point, static_cast<uint8_t>(solid::RampBase(solid::FACE) + p.level));
+  }
+  solid::Rows(solid_view.polygons, count, plain_top, plain_bottom);
+  Keep(planes);
+}
+
 // ---- a frame of wiredemo ----------------------------------------------------------
 
 // WuLine's algorithm, step for step and every branch of it, with PUTPIXEL a
@@ -436,6 +623,12 @@ const Work WORK[] = {
     {"multiply_100000_plain", "point", MANY, Matrix, PlainMultiply100000},
     {"scanout", "pixel", 320 * 400, DemoPicture, OneFrame},
     {"scanout_plain", "pixel", 320 * 400, NoSetup, CopyFrame},
+    {"hline", "span pixel", HLINE_PIXELS, UnchainedMode, HLines},
+    {"hline_plain", "span pixel", HLINE_PIXELS, NoSetup, PlainHLines},
+    {"polygon", "filled pixel", SHAPES_PIXELS, ModeShapes, ShapesPolygons},
+    {"polygon_plain", "filled pixel", SHAPES_PIXELS, Shapes, PlainShapesPolygons},
+    {"solid_frame", "frame", 1, ModeSolidCube, SolidFrame},
+    {"solid_frame_plain", "frame", 1, PlainSolidCube, PlainSolidFrame},
     {"wire_cube", "frame", 1, WireMode<0>, WireFrame},
     {"wire_cube_plain", "frame", 1, WirePlain<0>, WirePlainFrame},
     {"wire_icosahedron", "frame", 1, WireMode<1>, WireFrame},
@@ -489,6 +682,9 @@ const std::vector<Row> &Rows() {
       {"Multiply, 1,000 points", Find("multiply_1000"), Find("multiply_1000_plain"), 3.5},
       {"Multiply, 100,000 points", Find("multiply_100000"), Find("multiply_100000_plain"), 3.5},
       {"scan-out, 320 x 400", Find("scanout"), Find("scanout_plain"), 3.0},
+      {"hLine(3, 316, y), every row", Find("hline"), Find("hline_plain"), 4.0},
+      {"RenderPolygon, 54 polygons", Find("polygon"), Find("polygon_plain"), 4.0},
+      {"wiredemo solid frame, cube", Find("solid_frame"), Find("solid_frame_plain"), 4.0},
       {"wiredemo frame, cube", Find("wire_cube"), Find("wire_cube_plain"), 4.0},
       {"wiredemo frame, icosahedron", Find("wire_icosahedron"), Find("wire_icosahedron_plain"),
        4.0},

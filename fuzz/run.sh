@@ -26,6 +26,7 @@ snapshot 263000
 host 4096
 printf 4096
 wiredemo 4096
+raster 4096
 "
 
 # The committed corpus keeps small files only; a snapshot target's full-size

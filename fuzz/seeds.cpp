@@ -54,7 +54,7 @@ int main(int argc, char **argv) {
   std::string dir = argv[1];
   bool ok = true;
   for (const char *target :
-       {"", "/system", "/adapter", "/snapshot", "/host", "/printf", "/wiredemo"})
+       {"", "/system", "/adapter", "/snapshot", "/host", "/printf", "/wiredemo", "/raster"})
     mkdir((dir + target).c_str(), 0777);
 
   // Snapshots: text mode after power-on, mode 13h, and the unchained mode
@@ -168,6 +168,27 @@ int main(int argc, char **argv) {
   for (int32_t c : {-100, -125, 420, 525, 160, 200, 480, 600, -50, 30, 30, -50})
     segments.U32(static_cast<uint32_t>(c + 1500)); // the target takes raw % 4096 - 1500
   ok &= Save(dir + "/wiredemo/segments", segments.bytes);
+
+  // The spans, text and polygons: a span, a rectangle, a line of text, a
+  // flat triangle (vertices as the target reads them: a byte below 16 for
+  // a far one, then x, y, u, v), a textured square on a 2 x 2 map, a clear.
+  Program raster;
+  raster.U8(0).U16(3).U16(316).U16(7).U8(9);
+  raster.U8(2).U16(10).U16(20).U16(60).U16(90).U8(5);
+  raster.U8(3).U16(13).U16(100).U8(0).U8(5).U8('H').U8('i').U8('!').U8(0xDB).U8(0x01).U8(15);
+  raster.U8(4).U8(3);
+  const unsigned triangle[3][2] = {{50, 20}, {90, 60}, {20, 80}};
+  for (const auto &v : triangle)
+    raster.U8(100).U16(v[0] + 190).U16(v[1] + 200).U16(0).U16(0);
+  raster.U8(7);
+  raster.U8(5).U8(4);
+  for (unsigned xy : {0u, 1u, 2u, 3u}) {
+    const unsigned x = xy == 1 || xy == 2 ? 64 : 0, y = xy >= 2 ? 48 : 0;
+    raster.U8(100).U16(x + 40 + 190).U16(y + 40 + 200).U16(x / 32).U16(y / 24);
+  }
+  raster.U8(2).U8(2).U8(16).U8(17).U8(18).U8(19).U16(0).U8(0).U8(0);
+  raster.U8(6).U8(0);
+  ok &= Save(dir + "/raster/scene", raster.bytes);
 
   if (!ok) fprintf(stderr, "fuzz_seeds: could not write into %s\n", dir.c_str());
   return ok ? 0 : 1;

@@ -14,12 +14,14 @@ demo-wire: build
 	build/bin/wiredemo $(WIRE_ARGS)
 
 # The README's pictures: the three screenshots of a headless run of
-# flipdemo, and wiredemo's animation (ImageMagick makes the GIF).
+# flipdemo, and wiredemo's two animations, the wireframe and the solid
+# views (ImageMagick makes the GIFs).
 screenshots: build
 	@scripts/deps.sh imagemagick
 	@mkdir -p docs
 	printf 'ab' | VGA_DISPLAY=none VGA_SCREENSHOTS=docs build/bin/flipdemo
 	scripts/wiredemo_gif.sh build/bin/wiredemo docs/wiredemo.gif
+	scripts/wiredemo_solid_gif.sh build/bin/wiredemo docs/wiredemo-solid.gif
 
 # flipdemo under Xvfb, keys sent with xdotool, the window compared with the
 # headless screenshots.

@@ -1,5 +1,5 @@
 // The PC as the system sees it: I/O ports, video memory behind segment
-// 0xA000, two video BIOS services, the console keyboard, the tick clock and
+// 0xA000, three video BIOS services, the console keyboard, the tick clock and
 // the heap. This is the only header of the platform that system code
 // includes; each target (platform/host, platform/dos) supplies the inline
 // definitions in its own pc_target.h, found through the include path.
@@ -37,6 +37,10 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // red, green, blue triples. Results and flags are not examined.
 inline void SetVideoMode(uint8_t Mode);
 inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table);
+// Font8x16: AX = 1130h, BH = 06h; the address the BIOS returns in ES:BP of
+// its 8 x 16 font: 256 glyphs of 16 bytes, code page 437, the top row
+// first, bit 7 the leftmost pixel, read through Peek8.
+inline void Font8x16(uint16_t *Segment, uint16_t *Offset);
 
 // Console keyboard: one character without echo, waiting if none is there.
 // A key the console delivers as two characters (0, then the scan code)
@@ -107,5 +111,12 @@ const uint16_t VIDEO_SEGMENT = 0xA000;
 } // namespace pc
 
 #include "pc_target.h"
+
+// The 387's extended format, in which the system forms its floating-point
+// expressions: pc::EXTENDED, with pc::EXTENDED_DIGITS significant bits (64).
+// Each target's pc_extended.h names it: long double where the compiler has
+// the format, a software model of it where it has not. pc::NarrowNow(x)
+// rounds to float and signals a fault of that rounding at once.
+#include "pc_extended.h"
 
 #endif

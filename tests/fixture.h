@@ -141,6 +141,35 @@ protected:
     }
     return pixels;
   }
+
+  // Every pixel the stores of an own trace write, in order, following the
+  // Map Mask words: a store writes its byte into each plane the current
+  // mask enables. A store before any Map Mask word, or outside the page at
+  // page_offset, is a failure.
+  static std::vector<Pixel> Stores(const std::vector<vga::Event> &events,
+                                   uint32_t page_offset = 0x8000) {
+    std::vector<Pixel> pixels;
+    int mask = -1;
+    for (const vga::Event &e : events) {
+      if (e.kind == vga::Event::Out && e.width == 2 && e.where == 0x3C4 && (e.value & 0xFF) == 2)
+        mask = static_cast<int>(e.value >> 8) & 0x0F;
+      if (e.kind != vga::Event::Write) continue;
+      EXPECT_NE(mask, -1) << "store " << Show(e) << " before any Map Mask word";
+      uint32_t offset = e.where - 0xA0000 - page_offset;
+      EXPECT_LT(offset, 32000u) << "store outside the page: " << Show(e);
+      for (int plane = 0; plane < 4; ++plane)
+        if (mask > 0 && (mask >> plane & 1))
+          pixels.push_back({static_cast<int>(offset % 80 * 4) + plane,
+                            static_cast<int>(offset / 80), static_cast<int>(e.value)});
+    }
+    return pixels;
+  }
+  static size_t StoreCount(const std::vector<vga::Event> &events) {
+    size_t n = 0;
+    for (const vga::Event &e : events)
+      n += e.kind == vga::Event::Write;
+    return n;
+  }
 };
 
 // Exact comparison of two event sequences, with the first difference shown.

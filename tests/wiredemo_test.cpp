@@ -350,6 +350,9 @@ TEST(WiredemoArguments, BadArgumentIsNamedOnOneLineWithStatus2) {
       {{"--frames", "-3"}, "'-3'"},
       {{"--frames=99999999999999999999"}, "'99999999999999999999'"},
       {{"--erase", "wipe"}, "'wipe'"},
+      {{"--draw", "shaded"}, "'shaded'"},
+      {{"--draw", "so\x01lid"}, "'so\\x01lid'"},
+      {{"--no-fps=1"}, "'--no-fps=1'"},
       {{"--object", "cu\nbe"}, "'cu\\x0Abe'"}, // still one line
       {{std::string(50, 'z')}, "'" + std::string(40, 'z') + "...'"},
       {{"--frames", "5", "--keep-mode=yes"}, "'--keep-mode=yes'"},

@@ -142,6 +142,10 @@ public:
   uint64_t FrameDots() const { return frame_dots_; }
   uint64_t Frames() const { return frames_; } // retraces begun so far
   uint64_t FramePosition() const;             // dots since this frame's line 0
+  // Dots from now until the next vertical retrace begins (0 when it is due),
+  // and dots a second for the clock the Miscellaneous Output selects.
+  uint64_t DotsToRetrace() const;
+  uint32_t DotsPerSecond() const { return DotHz(); }
   // Accesses to ports or register indexes that this adapter does not have
   // (the high byte of a 16-bit read of 3DA counts: 3DB is not decoded).
   uint64_t UnknownAccesses() const { return unknown_; }
@@ -237,6 +241,7 @@ private:
 
   // Cached decode of the registers.
   void DecodeMemory();
+  void DecodeMapMask(); // the part of DecodeMemory that the Map Mask alone decides
   void DecodeTiming();
   bool CrtcDecoded(uint16_t port) const;
   void FullStore(uint32_t offset, uint8_t value);
@@ -304,6 +309,16 @@ public:
   explicit Bios(Adapter &a) : adapter_(a) {}
   void SetMode(uint8_t al);                                               // int 10h AH = 00h
   void SetDacBlock(uint16_t first, uint16_t count, const uint8_t *table); // int 10h AX = 1012h
+  // int 10h AX = 1130h, BH = 06h: ES:BP, the 8 x 16 font in the BIOS ROM.
+  void Font8x16(uint16_t &segment, uint16_t &offset);
+
+  // The BIOS ROM, 32 KiB at C0000: the option ROM signature 55 AA, its size
+  // in 512-byte blocks, and the 8 x 16 font (vga/font8x16.h) at ROM_FONT.
+  static constexpr uint32_t ROM_BASE = 0xC0000;
+  static constexpr uint32_t ROM_SIZE = 0x8000;
+  static constexpr uint16_t ROM_FONT = 0x4000;
+  static bool InRom(uint32_t address) { return address - ROM_BASE < ROM_SIZE; }
+  static uint8_t ReadRom(uint32_t address); // 0xFF where the ROM holds nothing
 
 private:
   Adapter &adapter_;

@@ -1,6 +1,7 @@
 // The video BIOS's two services, done through the adapter's ports and
 // memory as a program would do them.
 #include "adapter.h"
+#include "font8x16.h"
 #include "tables.h"
 
 namespace vga {
@@ -93,6 +94,22 @@ void Bios::SetDacBlock(uint16_t first, uint16_t count, const uint8_t *table) {
       adapter_.Out8(DAC_DATA, table[i]);
   }
   adapter_.LeaveBios();
+}
+
+void Bios::Font8x16(uint16_t &segment, uint16_t &offset) {
+  adapter_.EnterBios(0x1130);
+  segment = static_cast<uint16_t>(ROM_BASE >> 4);
+  offset = ROM_FONT;
+  adapter_.LeaveBios();
+}
+
+uint8_t Bios::ReadRom(uint32_t address) {
+  uint32_t o = address - ROM_BASE;
+  if (o == 0) return 0x55;
+  if (o == 1) return 0xAA;
+  if (o == 2) return static_cast<uint8_t>(ROM_SIZE / 512);
+  if (o >= ROM_FONT && o < ROM_FONT + sizeof FONT_8X16) return FONT_8X16[o - ROM_FONT];
+  return 0xFF;
 }
 
 } // namespace vga

@@ -48,7 +48,6 @@ void Adapter::DecodeMemory() {
   static const uint32_t SIZE[4] = {0x20000, 0x10000, 0x8000, 0x8000};
   window_base_ = BASE[reg::MemoryMap(s)];
   window_size_ = reg::RamEnabled(s) ? SIZE[reg::MemoryMap(s)] : 0;
-  map_mask_ = reg::MapMask(s);
 
   if (reg::Chain4(s))
     write_addressing_ = Addressing::Chain4;
@@ -56,27 +55,7 @@ void Adapter::DecodeMemory() {
     write_addressing_ = Addressing::OddEven;
   else
     write_addressing_ = Addressing::Planar;
-
-  bool plain = reg::WriteMode(s) == 0 && (reg::SetResetEnable(s) & map_mask_) == 0 &&
-               reg::RotateCount(s) == 0 && reg::AluFunction(s) == 0 && reg::BitMask(s) == 0xFF;
-  if (window_size_ == 0 || map_mask_ == 0)
-    store_ = Store::Dropped;
-  else if (!plain)
-    store_ = Store::Full;
-  else if (write_addressing_ == Addressing::Chain4)
-    store_ = Store::Chain4;
-  else if (write_addressing_ == Addressing::OddEven)
-    store_ = Store::OddEven;
-  else if (map_mask_ == 0x0F)
-    store_ = Store::AllPlanes;
-  else if ((map_mask_ & (map_mask_ - 1)) == 0) {
-    store_ = Store::OnePlane;
-    one_plane_ = static_cast<uint8_t>(map_mask_ == 1   ? 0
-                                      : map_mask_ == 2 ? 1
-                                      : map_mask_ == 4 ? 2
-                                                       : 3);
-  } else
-    store_ = Store::Masked;
+  DecodeMapMask();
 
   // The fast path's stores into segment A000, for every Map Mask value (see
   // adapter.h); none unless the window holds all of the segment.
@@ -101,6 +80,33 @@ void Adapter::DecodeMemory() {
   fast_ = fast_by_mask_[map_mask_];
 }
 
+// What a store does under the current Map Mask, the rest of the decoding
+// as it was: all that a Map Mask write on the fast path leaves to be done.
+void Adapter::DecodeMapMask() {
+  const State &s = *state_;
+  map_mask_ = reg::MapMask(s);
+  bool plain = reg::WriteMode(s) == 0 && (reg::SetResetEnable(s) & map_mask_) == 0 &&
+               reg::RotateCount(s) == 0 && reg::AluFunction(s) == 0 && reg::BitMask(s) == 0xFF;
+  if (window_size_ == 0 || map_mask_ == 0)
+    store_ = Store::Dropped;
+  else if (!plain)
+    store_ = Store::Full;
+  else if (write_addressing_ == Addressing::Chain4)
+    store_ = Store::Chain4;
+  else if (write_addressing_ == Addressing::OddEven)
+    store_ = Store::OddEven;
+  else if (map_mask_ == 0x0F)
+    store_ = Store::AllPlanes;
+  else if ((map_mask_ & (map_mask_ - 1)) == 0) {
+    store_ = Store::OnePlane;
+    one_plane_ = static_cast<uint8_t>(map_mask_ == 1   ? 0
+                                      : map_mask_ == 2 ? 1
+                                      : map_mask_ == 4 ? 2
+                                                       : 3);
+  } else
+    store_ = Store::Masked;
+}
+
 // The planes a write at window offset `offset` reaches, and where in them.
 Adapter::PlaneTarget Adapter::PlanesFor(uint32_t offset) const {
   switch (write_addressing_) {
@@ -115,7 +121,7 @@ Adapter::PlaneTarget Adapter::PlanesFor(uint32_t offset) const {
 
 void Adapter::WriteSlow(uint32_t address, uint8_t value) {
   Settle();
-  if (StoreStale()) DecodeMemory();
+  if (StoreStale()) DecodeMapMask();
   trace.Record(Event::Write, 1, bios_depth_ > 0, address, value);
   Tick(MEMORY_DOTS);
   Refill();
@@ -246,7 +252,7 @@ void Adapter::Fill(uint16_t segment, uint16_t offset, uint8_t value, uint16_t co
   Settle();
   while (count > 0) {
     Settle();
-    if (StoreStale()) DecodeMemory();
+    if (StoreStale()) DecodeMapMask();
     uint32_t first = linear + offset - FAST_SEGMENT_BASE;
     bool planes = fast_.kind == FastStore::Plane || fast_.kind == FastStore::FourPlanes;
     if (!planes || trace.on || offset + count > 0x10000u || first >= 0x10000 ||
@@ -296,7 +302,7 @@ void Adapter::Move(uint16_t segment, uint16_t to, uint16_t from, uint16_t count,
   Settle();
   while (count > 0) {
     Settle();
-    if (StoreStale()) DecodeMemory();
+    if (StoreStale()) DecodeMapMask();
     uint32_t source = linear + from - window_base_, target = linear + to - window_base_;
     // Overlapping blocks: only the direction that reads each byte before it
     // is overwritten gives what a block copy gives.

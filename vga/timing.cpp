@@ -155,6 +155,11 @@ void Adapter::Refill() {
 
 uint64_t Adapter::FramePosition() const { return (Now() - frame_origin_) % frame_dots_; }
 
+uint64_t Adapter::DotsToRetrace() const {
+  uint64_t now = Now();
+  return retrace_at_ > now ? retrace_at_ - now : 0;
+}
+
 bool Adapter::InRetrace() const {
   uint64_t pos = FramePosition();
   uint32_t line = static_cast<uint32_t>(pos / line_dots_);

@@ -142,6 +142,20 @@ inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {
                    : "memory", "cc");
 }
 
+// ES and BP carry the result: both are put back after it is taken.
+inline void Font8x16(uint16_t *Segment, uint16_t *Offset) {
+  uint32_t Ax = 0x1130u, Bx = 0x0600u;
+  __asm__ volatile("pushl %%ebp\n\tpushw %%es\n\t"
+                   "int $0x10\n\t"
+                   "movw %%es, %%ax\n\tmovl %%ebp, %%ebx\n\t"
+                   "popw %%es\n\tpopl %%ebp"
+                   : "+a"(Ax), "+b"(Bx)
+                   :
+                   : "ecx", "edx", "esi", "edi", "memory", "cc");
+  *Segment = static_cast<uint16_t>(Ax);
+  *Offset = static_cast<uint16_t>(Bx);
+}
+
 // DOS function 08h: one character from standard input without echo. It
 // reads the BIOS keyboard buffer when standard input is the console and the
 // file or device otherwise, so redirected input works as DOS makes it work,

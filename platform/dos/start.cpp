@@ -41,8 +41,12 @@ extern volatile uint8_t DosPsp[256];
 namespace {
 
 // Kept free below the stack's start: the system needs little, and the heap
-// takes the rest of the segment.
-const uint16_t STACK_RESERVE = 0x3000;
+// takes the rest of the segment. The deepest frames (g++ -fstack-usage) are
+// printf's, about 2 KiB for a %f; 6 KiB leaves room for those, the
+// program's own and the interrupt handlers that run on this stack, and
+// gives WIREDEMO.COM's torus its 19 KiB of heap (its lines, its vertices
+// and the mode's row tables) beside the solid views' code.
+const uint16_t STACK_RESERVE = 0x1800;
 
 // Coprocessor control word: precision control 11 (64-bit significand),
 // rounding to nearest, invalid operation (bit 0), zero divide (bit 2) and

@@ -99,7 +99,11 @@ void PortOut8(uint16_t Port, uint8_t Value) { Adapter().Out8(Port, Value); }
 void PortOut16(uint16_t Port, uint16_t Value) { Adapter().Out16(Port, Value); }
 uint8_t PortIn8(uint16_t Port) { return Adapter().In8(Port); }
 uint16_t PortIn16(uint16_t Port) { return Adapter().In16(Port); }
-uint8_t MemoryRead8(uint32_t Address) { return Adapter().Read8(Address); }
+// The BIOS ROM answers its own addresses; the adapter sees no cycle there.
+uint8_t MemoryRead8(uint32_t Address) {
+  if (vga::Bios::InRom(Address)) return vga::Bios::ReadRom(Address);
+  return Adapter().Read8(Address);
+}
 void MemoryWrite8(uint32_t Address, uint8_t Value) { Adapter().Write8(Address, Value); }
 void BiosSetVideoMode(uint8_t Mode) {
   if (ModeListener()) ModeListener()(Mode);
@@ -108,6 +112,8 @@ void BiosSetVideoMode(uint8_t Mode) {
 void BiosSetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {
   Bios().SetDacBlock(First, Count, Table);
 }
+
+void BiosFont8x16(uint16_t &Segment, uint16_t &Offset) { Bios().Font8x16(Segment, Offset); }
 
 int16_t KeyboardRead() {
   int c = Keys() ? Keys()() : -1;

@@ -28,6 +28,7 @@ uint8_t MemoryRead8(uint32_t Address);
 void MemoryWrite8(uint32_t Address, uint8_t Value);
 void BiosSetVideoMode(uint8_t Mode);
 void BiosSetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table);
+void BiosFont8x16(uint16_t &Segment, uint16_t &Offset);
 int16_t KeyboardRead();
 bool KeyboardReady();
 bool NoMonitor();
@@ -72,6 +73,9 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 inline void SetVideoMode(uint8_t Mode) { host::BiosSetVideoMode(Mode); }
 inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {
   host::BiosSetDacBlock(First, Count, Table);
+}
+inline void Font8x16(uint16_t *Segment, uint16_t *Offset) {
+  host::BiosFont8x16(*Segment, *Offset);
 }
 inline int16_t GetKey() { return host::KeyboardRead(); }
 inline bool KeyReady() { return host::KeyboardReady(); }

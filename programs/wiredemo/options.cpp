@@ -9,6 +9,7 @@ namespace wiredemo {
 
 const char USAGE[] =
     "usage: wiredemo [--object NAME] [--frames N] [--erase fill|redraw] [--keep-mode]\n"
+    "                [--draw wire|solid|texture] [--no-fps]\n"
     "A rotating, depth-cued wireframe, one page flip a frame.\n"
     "  --object NAME   cube (the default), icosahedron or torus\n"
     "  --frames N      end after N frames (1 to 1000000); without it the program\n"
@@ -16,9 +17,12 @@ const char USAGE[] =
     "  --erase HOW     clear each page by a block fill of the rows last drawn\n"
     "                  (fill, the default) or by drawing the last lines in black\n"
     "  --keep-mode     stay in the graphics mode at the end (for a snapshot)\n"
+    "  --draw HOW      the wireframe (wire, the default), the faces flat-shaded\n"
+    "                  (solid) or textured with a checkerboard (texture)\n"
+    "  --no-fps        no frames-a-second line over the faces\n"
     "  --help          this text\n"
     "Keys: arrows change the spin (paused, they turn the object a step), + and -\n"
-    "zoom, space pauses, Esc or q ends.\n"
+    "zoom, m the drawing, space pauses, Esc or q ends.\n"
     "At the end: the frames, the seconds and the frames a second, by the tick clock.\n";
 
 namespace {
@@ -95,8 +99,12 @@ Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room) {
       out.keep_mode = true;
       continue;
     }
+    if (Same(arg, "--no-fps")) {
+      out.fps = false;
+      continue;
+    }
     const char *name = nullptr;
-    static const char *const NAMES[] = {"--object", "--frames", "--erase"};
+    static const char *const NAMES[] = {"--object", "--frames", "--erase", "--draw"};
     for (const char *option : NAMES)
       if (IsOption(arg, option, value)) name = option;
     if (name == nullptr) {
@@ -124,6 +132,18 @@ Parsed Parse(int argc, char **argv, Options &out, char *message, size_t room) {
       if (!Number(value, out.frames) || out.frames < 1) {
         snprintf(message, room, "--frames: '%s' is not a number of frames from 1 to %d",
                  Shown(value, shown), static_cast<int>(MAX_FRAMES));
+        return Parsed::Bad;
+      }
+    } else if (strcmp(name, "--draw") == 0) {
+      if (Same(value, "wire")) {
+        out.draw = Draw::Wire;
+      } else if (Same(value, "solid")) {
+        out.draw = Draw::Solid;
+      } else if (Same(value, "texture")) {
+        out.draw = Draw::Texture;
+      } else {
+        snprintf(message, room, "--draw: unknown drawing '%s' (wire, solid or texture)",
+                 Shown(value, shown));
         return Parsed::Bad;
       }
     } else {

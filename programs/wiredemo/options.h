@@ -12,6 +12,10 @@ namespace wiredemo {
 
 using wire::Erase;
 
+// What a frame shows: the wireframe, the faces flat-shaded, or textured.
+// The m key steps through them in this order.
+enum class Draw { Wire, Solid, Texture };
+
 // Frames of a headless run (no window: nobody can press Esc) without
 // --frames: two seconds at 70 frames a second.
 const int32_t HEADLESS_FRAMES = 140;
@@ -22,6 +26,8 @@ struct Options {
   int32_t frames = 0; // 0: until Esc or q (or HEADLESS_FRAMES headless)
   Erase erase = Erase::Fill;
   bool keep_mode = false; // stay in the graphics mode at the end
+  Draw draw = Draw::Wire;
+  bool fps = true; // the frames-a-second line over the solid views
 };
 
 enum class Parsed { Run, Help, Bad };

@@ -5,10 +5,12 @@
 // clipping, erasing, the keyboard loop) is its own.
 //
 //   wiredemo [--object cube|icosahedron|torus] [--frames N]
-//            [--erase fill|redraw] [--keep-mode] [--help]
+//            [--erase fill|redraw] [--keep-mode] [--draw wire|solid|texture]
+//            [--no-fps] [--help]
 //
 // Keys: arrows change the spin (paused, they turn the object a step), + and -
-// zoom, space pauses, Esc or q ends.
+// zoom, m the drawing (wire, solid, texture), space pauses, Esc or q ends.
+// The solid views are solid.h's.
 #include <stdio.h>
 #include <string.h>
 
@@ -17,6 +19,7 @@
 #include "draw.h"
 #include "options.h"
 #include "pc.h"
+#include "solid.h"
 #include "wire.h"
 
 namespace {
@@ -32,6 +35,7 @@ struct Controls {
   wire::Spin spin;
   bool paused = false;
   bool quit = false;
+  bool next_drawing = false;
 };
 
 // One key, with the scan code of an extended key (the key itself then 0).
@@ -65,6 +69,10 @@ void Handle(int16_t key, int16_t scan, Controls &c, wire::Pose &pose) {
     break;
   case ' ':
     c.paused = !c.paused;
+    break;
+  case 'm':
+  case 'M':
+    c.next_drawing = true;
     break;
   case 27:
   case 'q':
@@ -112,6 +120,13 @@ int Run(const wiredemo::Options &o) {
   COLOUR black(0, 1, 0, 0, 0, 0);
   wire::ModeCanvas canvas{mode, ramp, &black};
 
+  // The solid views, set up when first shown.
+  solid::View view;
+  bool view_ready = false;
+  wiredemo::Draw drawing = o.draw;
+  char fps[16] = "";
+  int32_t fps_frames = 0, fps_start = pc::Clock();
+
   wire::Pose pose = wire::StartPose();
   Controls controls;
   int32_t frames = o.frames > 0 ? o.frames : pc::Headless() ? wiredemo::HEADLESS_FRAMES : 0;
@@ -126,8 +141,36 @@ int Run(const wiredemo::Options &o) {
       Handle(key, scan, controls, pose);
       if (controls.quit) break;
     }
+    if (controls.next_drawing) {
+      controls.next_drawing = false;
+      drawing = drawing == wiredemo::Draw::Wire    ? wiredemo::Draw::Solid
+                : drawing == wiredemo::Draw::Solid ? wiredemo::Draw::Texture
+                                                   : wiredemo::Draw::Wire;
+      for (wire::PageContents &p : page) {
+        p.fresh = true;
+        p.top = 0;
+        p.bottom = wire::HEIGHT - 1;
+      }
+      view.Forget();
+    }
     if (!controls.paused) wire::Turn(pose, controls.spin);
-    wire::DrawFrame(canvas, page[mode.Page & 1], frame, pose, o.erase);
+    if (drawing == wiredemo::Draw::Wire) {
+      wire::DrawFrame(canvas, page[mode.Page & 1], frame, pose, o.erase);
+    } else {
+      if (!view_ready && !(view_ready = view.Init(model, frame))) {
+        if (!o.keep_mode) pc::SetVideoMode(0x03);
+        fprintf(stderr, "wiredemo: not enough memory for the faces of the %s\n", o.object);
+        return 1;
+      }
+      // The rate over the last 16 frames.
+      if (++fps_frames == 16) {
+        const int32_t now = pc::Clock();
+        solid::FpsText(fps_frames, now - fps_start, fps, sizeof fps);
+        fps_frames = 0;
+        fps_start = now;
+      }
+      view.Show(mode, pose, drawing == wiredemo::Draw::Texture, o.fps ? fps : nullptr);
+    }
     mode.FlipPage();
     ++done;
   }

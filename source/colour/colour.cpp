@@ -1,11 +1,9 @@
 // Colour ramps, gamma correction and the DAC load.
 #include "colour/colour.h"
 
-#include <float.h>
-
-// The ramp's rounding is that of the 80-bit extended format; a target whose
-// long double is another format would give other levels at halfway points.
-static_assert(LDBL_MANT_DIG == 64, "COLOUR::Set needs long double with a 64-bit significand");
+// The ramp's rounding is that of the 80-bit extended format; another format
+// would give other levels at halfway points.
+static_assert(pc::EXTENDED_DIGITS == 64, "COLOUR::Set needs the 64-bit significand of the 387");
 
 const uint8_t GammaTable[64] = {
     0,  10, 14, 17, 19, 21, 23, 24, 26, 27, 28, 29, 31, 32, 33, 34, //
@@ -24,13 +22,14 @@ int16_t Clamp(int16_t Value, int16_t Low, int16_t High) {
 
 // Linear intensity of level j of a component whose peak is Max, on a ramp
 // whose last level is Last (a one-level ramp is its peak). Each step is held
-// in a long double, the x87's own extended format, so each is rounded on its
+// in the 387's extended format (pc::EXTENDED), so each is rounded on its
 // own and nothing is kept wider; contraction is off for the whole build.
 int16_t Level(int16_t j, int16_t Last, int16_t Max) {
-  long double q = Last == 0 ? 0.0L : static_cast<long double>(j) / Last;
-  long double r = 1.0L - q;
-  long double s = static_cast<long double>(Max) * r;
-  long double t = s + 0.5L;
+  typedef pc::EXTENDED X;
+  X q = Last == 0 ? X(0) : X(j) / Last;
+  X r = X(1) - q;
+  X s = X(Max) * r;
+  X t = s + X(0.5);
   return static_cast<int16_t>(t);
 }
 

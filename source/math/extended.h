@@ -1,6 +1,6 @@
 // The arithmetic conventions shared by the vector-math modules.
 //
-// Expressions are formed in the 387's extended format (long double, a
+// Expressions are formed in the 387's extended format (pc::EXTENDED, a
 // 64-bit significand), where the product of two REALs is exact, and are
 // narrowed to REAL only through ToReal. Square root, sine and cosine are the
 // run-time library's double-precision functions, declared here rather than
@@ -9,6 +9,7 @@
 #ifndef SOURCE_MATH_EXTENDED_H
 #define SOURCE_MATH_EXTENDED_H
 
+#include "pc.h"
 #include "types.h"
 
 extern "C" double sqrt(double);
@@ -23,9 +24,9 @@ extern "C" double cos(double);
 // instruction, which may come much later or, for the last result of a
 // computation, never. The read-back makes a fault of this rounding end the
 // program here, with the right kind.
-inline REAL ToReal(long double Value) {
+inline REAL ToReal(pc::EXTENDED Value) {
   volatile REAL Stored = static_cast<REAL>(Value);
-  volatile long double Check = Stored;
+  volatile pc::EXTENDED Check = Stored;
   static_cast<void>(Check);
   return Stored;
 }

@@ -6,27 +6,23 @@
 namespace {
 
 // a0 b0 + a1 b1 + a2 b2 + a3 b3, left to right, in extended precision.
-inline long double Sum4(REAL a0, REAL b0, REAL a1, REAL b1, REAL a2, REAL b2, REAL a3, REAL b3) {
-  return static_cast<long double>(a0) * b0 + static_cast<long double>(a1) * b1 +
-         static_cast<long double>(a2) * b2 + static_cast<long double>(a3) * b3;
+inline pc::EXTENDED Sum4(REAL a0, REAL b0, REAL a1, REAL b1, REAL a2, REAL b2, REAL a3, REAL b3) {
+  return static_cast<pc::EXTENDED>(a0) * b0 + static_cast<pc::EXTENDED>(a1) * b1 +
+         static_cast<pc::EXTENDED>(a2) * b2 + static_cast<pc::EXTENDED>(a3) * b3;
 }
 
 // Row r of the rotation block times (x, y, z), in extended precision.
-inline long double Row3(const REAL *Row, REAL x, REAL y, REAL z) {
-  return static_cast<long double>(Row[0]) * x + static_cast<long double>(Row[1]) * y +
-         static_cast<long double>(Row[2]) * z;
+inline pc::EXTENDED Row3(const REAL *Row, REAL x, REAL y, REAL z) {
+  return static_cast<pc::EXTENDED>(Row[0]) * x + static_cast<pc::EXTENDED>(Row[1]) * y +
+         static_cast<pc::EXTENDED>(Row[2]) * z;
 }
 
 // Rounds to the nearest REAL for Multiply, which narrows three values a
-// point. It gives what ToReal gives, with a cheaper check: FWAIT makes the
-// coprocessor signal a fault of this rounding at once, which is what the
-// read-back in ToReal is there for, without a trip through the 80-bit
-// format in memory.
-inline REAL Narrow(long double Value) {
-  REAL Result = static_cast<REAL>(Value);
-  asm volatile("fwait" : "+m"(Result));
-  return Result;
-}
+// point. It gives what ToReal gives, with a cheaper check: pc::NarrowNow
+// signals a fault of this rounding at once (on the 387, through FWAIT),
+// which is what the read-back in ToReal is there for, without a trip
+// through the 80-bit format in memory.
+inline REAL Narrow(pc::EXTENDED Value) { return pc::NarrowNow(Value); }
 
 } // namespace
 
@@ -111,9 +107,9 @@ void MATRIX::Compose(const VECTOR &vRight, const VECTOR &vUp, const VECTOR &vNor
 // a large one.
 void MATRIX::Multiply(int16_t n, const POINT *In, POINT *Out, const POINT &Move) const {
   for (int32_t k = static_cast<int32_t>(n) - 1; k >= 0; --k) {
-    REAL x1 = Narrow(static_cast<long double>(In[k].v[0]) - Move.v[0]);
-    REAL y1 = Narrow(static_cast<long double>(In[k].v[1]) - Move.v[1]);
-    REAL z1 = Narrow(static_cast<long double>(In[k].v[2]) - Move.v[2]);
+    REAL x1 = Narrow(static_cast<pc::EXTENDED>(In[k].v[0]) - Move.v[0]);
+    REAL y1 = Narrow(static_cast<pc::EXTENDED>(In[k].v[1]) - Move.v[1]);
+    REAL z1 = Narrow(static_cast<pc::EXTENDED>(In[k].v[2]) - Move.v[2]);
     REAL x2 = Narrow(Row3(v[0], x1, y1, z1));
     REAL y2 = Narrow(Row3(v[1], x1, y1, z1));
     REAL z2 = Narrow(Row3(v[2], x1, y1, z1));

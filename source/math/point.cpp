@@ -29,30 +29,30 @@ void POINT::Set(REAL x, REAL y, REAL z) {
 }
 
 POINT &POINT::operator-=(const POINT &Point) {
-  v[0] = ToReal(static_cast<long double>(v[0]) - Point.v[0]);
-  v[1] = ToReal(static_cast<long double>(v[1]) - Point.v[1]);
-  v[2] = ToReal(static_cast<long double>(v[2]) - Point.v[2]);
+  v[0] = ToReal(static_cast<pc::EXTENDED>(v[0]) - Point.v[0]);
+  v[1] = ToReal(static_cast<pc::EXTENDED>(v[1]) - Point.v[1]);
+  v[2] = ToReal(static_cast<pc::EXTENDED>(v[2]) - Point.v[2]);
   return *this;
 }
 
 POINT &POINT::operator+=(const POINT &Point) {
-  v[0] = ToReal(static_cast<long double>(v[0]) + Point.v[0]);
-  v[1] = ToReal(static_cast<long double>(v[1]) + Point.v[1]);
-  v[2] = ToReal(static_cast<long double>(v[2]) + Point.v[2]);
+  v[0] = ToReal(static_cast<pc::EXTENDED>(v[0]) + Point.v[0]);
+  v[1] = ToReal(static_cast<pc::EXTENDED>(v[1]) + Point.v[1]);
+  v[2] = ToReal(static_cast<pc::EXTENDED>(v[2]) + Point.v[2]);
   return *this;
 }
 
 POINT &POINT::operator/=(REAL Value) {
-  v[0] = ToReal(static_cast<long double>(v[0]) / Value);
-  v[1] = ToReal(static_cast<long double>(v[1]) / Value);
-  v[2] = ToReal(static_cast<long double>(v[2]) / Value);
+  v[0] = ToReal(static_cast<pc::EXTENDED>(v[0]) / Value);
+  v[1] = ToReal(static_cast<pc::EXTENDED>(v[1]) / Value);
+  v[2] = ToReal(static_cast<pc::EXTENDED>(v[2]) / Value);
   return *this;
 }
 
 POINT &POINT::operator*=(REAL Amount) {
-  v[0] = ToReal(static_cast<long double>(v[0]) * Amount);
-  v[1] = ToReal(static_cast<long double>(v[1]) * Amount);
-  v[2] = ToReal(static_cast<long double>(v[2]) * Amount);
+  v[0] = ToReal(static_cast<pc::EXTENDED>(v[0]) * Amount);
+  v[1] = ToReal(static_cast<pc::EXTENDED>(v[1]) * Amount);
+  v[2] = ToReal(static_cast<pc::EXTENDED>(v[2]) * Amount);
   return *this;
 }
 

@@ -9,11 +9,11 @@ const double DEGREES = 22.0 / 7.0 / 180.0;
 
 // The rotation in the plane of components a and b: a turns toward b.
 void Rotate(REAL &a, REAL &b, REAL Angle) {
-  REAL Radians = ToReal(static_cast<long double>(Angle) * DEGREES);
+  REAL Radians = ToReal(static_cast<pc::EXTENDED>(Angle) * DEGREES);
   REAL Cos = static_cast<REAL>(cos(Radians));
   REAL Sin = static_cast<REAL>(sin(Radians));
-  REAL NewA = ToReal(static_cast<long double>(a) * Cos - static_cast<long double>(b) * Sin);
-  REAL NewB = ToReal(static_cast<long double>(a) * Sin + static_cast<long double>(b) * Cos);
+  REAL NewA = ToReal(static_cast<pc::EXTENDED>(a) * Cos - static_cast<pc::EXTENDED>(b) * Sin);
+  REAL NewB = ToReal(static_cast<pc::EXTENDED>(a) * Sin + static_cast<pc::EXTENDED>(b) * Cos);
   a = NewA;
   b = NewB;
 }
@@ -45,9 +45,9 @@ VECTOR::VECTOR(const POINT *From, const POINT *To) { Make(From, To); }
 void VECTOR::Set(REAL x, REAL y, REAL z) { POINT::Set(x, y, z); }
 
 void VECTOR::Make(const POINT *From, const POINT *To) {
-  v[0] = ToReal(static_cast<long double>(To->v[0]) - From->v[0]);
-  v[1] = ToReal(static_cast<long double>(To->v[1]) - From->v[1]);
-  v[2] = ToReal(static_cast<long double>(To->v[2]) - From->v[2]);
+  v[0] = ToReal(static_cast<pc::EXTENDED>(To->v[0]) - From->v[0]);
+  v[1] = ToReal(static_cast<pc::EXTENDED>(To->v[1]) - From->v[1]);
+  v[2] = ToReal(static_cast<pc::EXTENDED>(To->v[2]) - From->v[2]);
 }
 
 VECTOR &VECTOR::operator=(const VECTOR &Vector) {
@@ -61,7 +61,7 @@ VECTOR &VECTOR::operator=(const POINT &Point) {
 }
 
 void VECTOR::Cross(const VECTOR &u) {
-  long double x = v[0], y = v[1], z = v[2];
+  pc::EXTENDED x = v[0], y = v[1], z = v[2];
   REAL NewX = ToReal(y * u.v[2] - z * u.v[1]);
   REAL NewY = ToReal(z * u.v[0] - x * u.v[2]);
   REAL NewZ = ToReal(x * u.v[1] - y * u.v[0]);
@@ -71,21 +71,23 @@ void VECTOR::Cross(const VECTOR &u) {
 }
 
 REAL VECTOR::Dot(const VECTOR &u) const {
-  return ToReal(static_cast<long double>(v[0]) * u.v[0] + static_cast<long double>(v[1]) * u.v[1] +
-                static_cast<long double>(v[2]) * u.v[2]);
+  return ToReal(static_cast<pc::EXTENDED>(v[0]) * u.v[0] +
+                static_cast<pc::EXTENDED>(v[1]) * u.v[1] +
+                static_cast<pc::EXTENDED>(v[2]) * u.v[2]);
 }
 
 REAL VECTOR::Length() const {
-  long double Sum = static_cast<long double>(v[0]) * v[0] + static_cast<long double>(v[1]) * v[1] +
-                    static_cast<long double>(v[2]) * v[2];
+  pc::EXTENDED Sum = static_cast<pc::EXTENDED>(v[0]) * v[0] +
+                     static_cast<pc::EXTENDED>(v[1]) * v[1] +
+                     static_cast<pc::EXTENDED>(v[2]) * v[2];
   return ToReal(sqrt(static_cast<double>(Sum)));
 }
 
 void VECTOR::Unit() {
   REAL w = Length();
-  v[0] = ToReal(static_cast<long double>(v[0]) / w);
-  v[1] = ToReal(static_cast<long double>(v[1]) / w);
-  v[2] = ToReal(static_cast<long double>(v[2]) / w);
+  v[0] = ToReal(static_cast<pc::EXTENDED>(v[0]) / w);
+  v[1] = ToReal(static_cast<pc::EXTENDED>(v[1]) / w);
+  v[2] = ToReal(static_cast<pc::EXTENDED>(v[2]) / w);
 }
 
 void VECTOR::RotateXZ(REAL Angle) { Rotate(v[0], v[2], Angle); }

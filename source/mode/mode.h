@@ -8,6 +8,21 @@
 //
 // After construction the first page is displayed and the second is the
 // drawing page, the one PUTPIXEL writes into. FlipPage swaps the two.
+//
+// Every drawing operation writes into the drawing page only, sets the Map
+// Mask itself (it keeps whatever the operation wrote last) and cuts away
+// whatever lies off the page, whatever its arguments: nothing is written
+// outside rows 0 to Length - 1 and columns 0 to Width - 1.
+//
+// Filled shapes sample each pixel at its integer coordinates (x, y), the
+// points the vertices are given in. A polygon covers the pixels inside it;
+// a pixel on its boundary belongs to it when it lies on a left or a top
+// edge, not on a right or a bottom edge (the top-left rule). So rows Top to
+// Bottom - 1 are filled, and in each row the columns from the left edge's
+// crossing rounded up to the right edge's crossing rounded up, less one.
+// The square (0, 0), (10, 0), (10, 10), (0, 10) covers columns and rows 0
+// to 9: 100 pixels. Polygons that share an edge never cover the same pixel
+// twice and leave no gap between them.
 #ifndef SOURCE_MODE_MODE_H
 #define SOURCE_MODE_MODE_H
 
@@ -18,6 +33,58 @@
 #include "types.h"
 
 class COLOUR;
+
+// A point of the page in whole pixels, or a point of a texture in whole texels.
+struct INTPOINT {
+  int16_t x;
+  int16_t y;
+};
+
+// A texture: Width x Height texels of one byte each (a palette index), row
+// by row from the top, Width bytes a row, so texel (u, v) is Texels[v *
+// Width + u]. Width and Height are 1 to TEXTUREMAP::Most; a map outside
+// that is not drawn.
+struct TEXTUREMAP {
+  uint16_t Width;
+  uint16_t Height;
+  const uint8_t *Texels;
+  static constexpr uint16_t Most = 1024;
+};
+
+// One side of a textured polygon as it is walked from the top vertex down,
+// one row at a time, from vertex to vertex in Direction (+1 or -1 in the
+// vertex list, wrapping). The crossing with the current row Y is kept
+// exactly: the column X + Numerator / Denominator, with 0 <= Numerator <
+// Denominator (the edge's height). U and V are the texel coordinates at the
+// crossing in 16.16 fixed point, worked out for each row from the upper
+// vertex's (U0, V0) and the change over the whole edge (DU, DV), so that
+// no error adds up down a long edge.
+struct EDGESCAN {
+  const INTPOINT *Points; // the polygon's vertices on the page
+  const INTPOINT *Texels; // their texel coordinates, already clamped to the map
+  int16_t Count;          // vertices in the polygon
+  int16_t Direction;      // +1 or -1: the way this side goes round the list
+  int16_t Vertex;         // the upper vertex of the current edge
+  int16_t Bottom;         // the vertex where this side ends
+  int16_t Rows;           // rows left on the current edge, this one included
+  int16_t Y;              // the current row
+  int16_t X;              // the whole part of the crossing
+  int16_t XStep;          // the whole part of dx / dy (rounded down)
+  int32_t Numerator;      // the fraction of the crossing, over Denominator
+  int32_t NumeratorStep;  // dx mod dy, added each row
+  int32_t Denominator;    // dy
+  int32_t U, V;           // texel coordinates at the crossing, 16.16
+  int16_t U0, V0;         // texel coordinates at the upper vertex
+  int16_t DU, DV;         // their change from the upper to the lower vertex
+  const TEXTUREMAP *Map;  // the texture and how it is drawn (see RenderPolygon)
+  int16_t Shade;
+  uint8_t Transparent;
+  int16_t Keyed;
+  // Texels a pixel across a row, 16.16, for rows whose crossings lie less
+  // than a pixel apart and so give no slope of their own: the polygon's,
+  // from the three consecutive vertices that span the most area.
+  int32_t UAcross, VAcross;
+};
 
 enum MODE : int16_t { _320by400in256 = 0 };
 
@@ -89,6 +156,70 @@ public:
 
   void FlipPage();
   void WuLine(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1, COLOUR *Colour);
+
+  // The whole drawing page in Colour: Map Mask 15, four pixels a store.
+  void Clear(uint8_t Colour);
+  // The span of row y from column XLeft to XRight - 1 (nothing when XRight
+  // <= XLeft): the plane bytes wholly inside take four pixels a store with
+  // Map Mask 15, the bytes at the two ends one store each with the mask of
+  // their pixels. The step that every span of the operations below takes.
+  void OverScan(int16_t XLeft, int16_t XRight, int16_t y, int16_t Colour);
+  // Columns x0 to x1 of row y, both ends included, in either order.
+  void hLine(int16_t x0, int16_t x1, int16_t y, uint8_t Colour);
+  // Rows y0 to y1 of column x, both ends included, in either order: one
+  // Map Mask write, then a store a row.
+  void vLine(int16_t x, int16_t y0, int16_t y1, uint8_t Colour);
+  // The filled rectangle with corners (x0, y0) and (x1, y1), both included,
+  // in any order; a span a row.
+  void Rectangle(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint8_t Colour);
+
+  // Text in the video BIOS's 8 x 16 font, code page 437, one glyph a byte
+  // up to the terminating zero; the first glyph's top-left pixel at (x, y),
+  // each next glyph 8 columns on. Every byte 1 to 255 has its glyph. The
+  // first form draws the glyphs' set pixels in Colour and leaves the rest;
+  // the second fills the clear pixels of each 8 x 16 cell with Background.
+  void OutText(int16_t x, int16_t y, const char *Text, uint8_t Colour);
+  void OutText(int16_t x, int16_t y, const char *Text, uint8_t Colour, uint8_t Background);
+
+  // The edge from From to To (in either order), scanned into Table: for
+  // every row y of the page from the upper end's row to the lower end's
+  // row - 1, Table[y] = the edge's crossing with row y, rounded up. A
+  // horizontal edge has no rows. Rows off the page are not written.
+  void Scan(const INTPOINT *From, const INTPOINT *To, int16_t *Table);
+  // The convex polygon of n vertices (either winding) in Colour, by the
+  // rule above: its two sides, from the top vertex to the bottom one, are
+  // scanned into Minima and Maxima, and each row is one span. Fewer than
+  // three vertices, or no area, draw nothing; a polygon that is not convex
+  // gets, in each row, the span between the crossings its sides scanned
+  // last, and nothing outside the rows and columns of its vertices.
+  void RenderPolygon(int16_t n, const INTPOINT *Points, uint8_t Colour);
+  // The same polygon textured: vertex i shows texel Texels[i] of Map, and
+  // texel coordinates are interpolated linearly (affine) down the sides and
+  // across each row; a pixel shows the texel its coordinates fall in. Texel
+  // coordinates are clamped to 0 to Width and 0 to Height first. Each pixel
+  // gets the texel's value plus Shade (modulo 256); when Keyed is not 0,
+  // texels equal to Transparent are not drawn. Vertices must lie within
+  // -8192 to 8191 on both axes; a polygon that does not is not drawn.
+  // Precision: each side's crossing is exact (a whole column and a fraction
+  // over the edge's height); texel coordinates are 16.16 fixed point, each
+  // worked out in double precision from exact integers and rounded to the
+  // nearest 1/65536 of a texel, and a pixel's texel is its coordinates plus
+  // 1/128, rounded down. An intermediate kept wider (the 387's 64-bit
+  // significand against SSE's 53) changes a coordinate only where it lies
+  // within about 2^-27 of a rounding tie: the DOS and the host build draw
+  // the same pixels in every frame the tests compare.
+  void RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
+                     const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed);
+  // The steps of the textured polygon. TexSetUpEdge starts the side at
+  // Vertex's edge towards the next vertex in its Direction, passing over
+  // edges without rows, and returns the rows of the edge it starts (0 when
+  // the side has reached its bottom vertex). TexStepEdge moves the side one
+  // row down, to the next edge where this one ends, and returns 0 once the
+  // side has no rows left. TexScanOutLine draws the current row between
+  // two sides.
+  int16_t TexSetUpEdge(EDGESCAN *Edge, int16_t Vertex);
+  int16_t TexStepEdge(EDGESCAN *Edge);
+  void TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right);
 
   // Map Mask value of each column modulo 4: plane k holds the columns x with x & 3 = k.
   static constexpr uint16_t Masks[4] = {1, 2, 4, 8};

@@ -4,9 +4,9 @@
   run_tests.py --com build/dos --bin build/bin --work build/dos-test
 
 --com holds the .COM files, --bin the host build's flipdemo and vgastate.
-Four DOSBox sessions: the run-time (DOSTEST), FLIPDEMO against the host's
-snapshot of the same demo, FILLBNCH in mode 13h and in text mode, and
-WIREDEMO's frames against the host's.
+Five DOSBox sessions: the run-time (DOSTEST), FLIPDEMO against the host's
+snapshot of the same demo, FILLBNCH in mode 13h and in text mode,
+WIREDEMO's frames against the host's, and its solid views against the host's.
 """
 import argparse
 import math
@@ -239,6 +239,33 @@ def wiredemo(com, bin_dir, work):
         check(False, "WIREDEMO goes back to text mode at the end", str(e))
 
 
+# ---- WIREDEMO's solid views against the host ------------------------------
+
+# The same frames, so the same pictures on both pages: no frames-a-second
+# line (it shows each machine's own rate).
+SOLID_RUNS = (("solid", "cube", 37), ("texture", "cube", 37), ("texture", "icosahedron", 23),
+              ("solid", "icosahedron", 29))
+
+
+def solid_views(com, bin_dir, work):
+    folder = os.path.join(work, "solid")
+    os.makedirs(work, exist_ok=True)
+    commands, hosts = [], []
+    for i, (draw, thing, frames) in enumerate(SOLID_RUNS):
+        args = ["--draw", draw, "--object", thing, "--frames", str(frames), "--no-fps", "--keep-mode"]
+        path = os.path.join(work, "solid%d.snap" % i)
+        env = dict(os.environ, VGA_DISPLAY="none", VGA_STATE=path)
+        subprocess.run([os.path.join(bin_dir, "wiredemo")] + args, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, env=env, check=True, timeout=120)
+        hosts.append(path)
+        commands += ["WIREDEMO " + " ".join(args) + " > NUL", "VGASNAP SOLID%d.SNP" % i]
+    session(folder, com, ["WIREDEMO.COM", "VGASNAP.COM"], commands)
+    vgastate = os.path.join(bin_dir, "vgastate")
+    for i, (draw, thing, frames) in enumerate(SOLID_RUNS):
+        compare(hosts[i], os.path.join(folder, "SOLID%d.SNP" % i),
+                "WIREDEMO --draw %s --object %s, %d frames = host" % (draw, thing, frames), vgastate)
+
+
 # ---- FILLBNCH -------------------------------------------------------------
 
 LINE = re.compile(r"Time taken was : \d+\.\d{6}\.\r\n")
@@ -290,6 +317,7 @@ def main():
     flipdemo(com, os.path.abspath(args.bin), work)
     fillbench(com, work)
     wiredemo(com, os.path.abspath(args.bin), work)
+    solid_views(com, os.path.abspath(args.bin), work)
     if failures:
         print("%d DOSBox check(s) failed" % len(failures))
         return 1

@@ -158,6 +158,38 @@ def wiredemo(emulator, dos_dir, work, hosts):
           "%s: WIREDEMO --frames 0 ends with status 2" % emulator, repr(rest[1:]))
 
 
+# (drawing, object, frames): wiredemo's solid views, no rate line (it shows
+# each machine's own rate), as the DOSBox checks run them.
+SOLID_RUNS = [("solid", "cube", 37), ("texture", "cube", 37), ("texture", "icosahedron", 23)]
+
+
+def solid_hosts(bin_dir, work):
+    out = []
+    for i, (draw, obj, frames) in enumerate(SOLID_RUNS):
+        host = os.path.join(work, "solid%d.snap" % i)
+        env = dict(os.environ, VGA_DISPLAY="none", VGA_STATE=host)
+        subprocess.run([os.path.join(bin_dir, "wiredemo"), "--draw", draw, "--object", obj,
+                        "--frames", str(frames), "--no-fps", "--keep-mode"], env=env, check=True,
+                       timeout=60, stdout=subprocess.DEVNULL)
+        out.append(host)
+    return out
+
+
+def solid_views(emulator, dos_dir, work, hosts):
+    commands = []
+    for i, (draw, obj, frames) in enumerate(SOLID_RUNS):
+        commands += ["WIREDEMO --draw %s --object %s --frames %d --no-fps --keep-mode" % (draw, obj, frames),
+                     "VGASNAP SOLID%d.SNP" % i]
+    run = boot(emulator, dos_dir, work, "SOLIDTST", commands)
+    if run is None:
+        return
+    for i, (draw, obj, frames) in enumerate(SOLID_RUNS):
+        data = run.files.get("SOLID%d.SNP" % i)
+        detail = differences(hosts[i], data) if data and len(data) == snapshot.SIZE else ["no snapshot"]
+        check(not detail, "%s: WIREDEMO --draw %s --object %s, %d frames = host snapshot"
+              % (emulator, draw, obj, frames), ", ".join(detail))
+
+
 # ---- Screenshots (QEMU's screendump) ---------------------------------------
 
 def png_pixels(path):
@@ -512,9 +544,11 @@ def main():
     os.makedirs(work)
     host = host_table(bin_dir)
     wire = wire_hosts(bin_dir, work) if os.path.exists(os.path.join(dos_dir, "WIREDEMO.COM")) else None
+    solid = solid_hosts(bin_dir, work) if wire else None
     for emulator in EMULATORS:
         if wire:
             wiredemo(emulator, dos_dir, work, wire)
+            solid_views(emulator, dos_dir, work, solid)
         flipdemo(emulator, dos_dir, bin_dir, work)
         fillbench(emulator, dos_dir, work)
         mathtab(emulator, dos_dir, work, host)

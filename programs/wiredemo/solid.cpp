@@ -1,0 +1,296 @@
+#include "solid.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "math/matrix.h"
+#include "math/vector.h"
+#include "pc.h"
+
+namespace solid {
+
+namespace {
+
+template <typename T> T *Take(int32_t count) {
+  return static_cast<T *>(pc::Allocate(static_cast<size_t>(count) * sizeof(T)));
+}
+
+// The light comes from above, left of the camera and behind it (the camera
+// looks along +z); the vector points from the faces towards it.
+const REAL LIGHT_X = -0.4f, LIGHT_Y = 0.6f, LIGHT_Z = -0.7f;
+
+// The unit normal of corners a, b, c: (b - a) x (c - a), scaled to length 1.
+VECTOR Normal(const POINT &a, const POINT &b, const POINT &c) {
+  VECTOR n(a, b);
+  n.Cross(VECTOR(a, c));
+  n.Unit();
+  return n;
+}
+
+// Stores the face's normal. With away_from_origin, the corners are first
+// put in the order whose normal points away from the origin, the centre of
+// the cube and the icosahedron; the torus's faces come in that order.
+void Orient(Mesh &m, int16_t f, bool away_from_origin) {
+  Face &face = m.face[f];
+  const POINT *v = m.model->vertex;
+  VECTOR n = Normal(v[face.vertex[0]], v[face.vertex[1]], v[face.vertex[2]]);
+  if (away_from_origin && n.Dot(VECTOR(v[face.vertex[0]])) < 0) {
+    for (int16_t i = 0, j = static_cast<int16_t>(face.corners - 1); i < j; ++i, --j) {
+      int16_t swap = face.vertex[i];
+      face.vertex[i] = face.vertex[j];
+      face.vertex[j] = swap;
+    }
+    n = Normal(v[face.vertex[0]], v[face.vertex[1]], v[face.vertex[2]]);
+  }
+  m.normal[f] = n;
+}
+
+bool Allocate(Mesh &m, int16_t faces) {
+  m.face = Take<Face>(faces);
+  m.normal = Take<POINT>(faces);
+  m.faces = faces;
+  return m.face != nullptr && m.normal != nullptr;
+}
+
+// Corners (+-s, +-s, +-s) with bit k of the index the sign of axis k: the
+// face of axis k, side `side`, runs round the other two bits.
+bool CubeFaces(Mesh &m) {
+  if (!Allocate(m, 6)) return false;
+  int16_t f = 0;
+  for (int16_t k = 0; k < 3; ++k)
+    for (int16_t side = 0; side < 2; ++side) {
+      const int16_t a = static_cast<int16_t>(1 << ((k + 1) % 3)),
+                    b = static_cast<int16_t>(1 << ((k + 2) % 3));
+      const int16_t base = static_cast<int16_t>(side << k);
+      Face &face = m.face[f];
+      face.corners = 4;
+      face.vertex[0] = base;
+      face.vertex[1] = static_cast<int16_t>(base + a);
+      face.vertex[2] = static_cast<int16_t>(base + a + b);
+      face.vertex[3] = static_cast<int16_t>(base + b);
+      Orient(m, f++, true);
+    }
+  return true;
+}
+
+// Every three vertices joined pairwise by edges.
+bool IcosahedronFaces(Mesh &m) {
+  if (!Allocate(m, 20)) return false;
+  const wire::Model &w = *m.model;
+  bool joined[12][12] = {};
+  for (int16_t e = 0; e < w.edges; ++e)
+    joined[w.edge[e].a][w.edge[e].b] = joined[w.edge[e].b][w.edge[e].a] = true;
+  int16_t f = 0;
+  for (int16_t a = 0; a < 12; ++a)
+    for (int16_t b = static_cast<int16_t>(a + 1); b < 12; ++b)
+      for (int16_t c = static_cast<int16_t>(b + 1); c < 12; ++c)
+        if (joined[a][b] && joined[b][c] && joined[a][c] && f < 20) {
+          m.face[f].corners = 3;
+          m.face[f].vertex[0] = a;
+          m.face[f].vertex[1] = b;
+          m.face[f].vertex[2] = c;
+          Orient(m, f++, true);
+        }
+  return f == 20;
+}
+
+// The torus's vertex r * sides + s lies on ring r at angle s round the
+// tube; going round the tube, then along the ring, turns outwards.
+bool TorusFaces(Mesh &m) {
+  const wire::Model &w = *m.model;
+  const int16_t sides = 10, rings = static_cast<int16_t>(w.vertices / sides);
+  if (rings * sides != w.vertices || !Allocate(m, w.vertices)) return false;
+  for (int16_t r = 0; r < rings; ++r)
+    for (int16_t s = 0; s < sides; ++s) {
+      const int16_t next_s = static_cast<int16_t>((s + 1) % sides);
+      const int16_t next_r = static_cast<int16_t>((r + 1) % rings);
+      Face &face = m.face[r * sides + s];
+      face.corners = 4;
+      face.vertex[0] = static_cast<int16_t>(r * sides + s);
+      face.vertex[1] = static_cast<int16_t>(r * sides + next_s);
+      face.vertex[2] = static_cast<int16_t>(next_r * sides + next_s);
+      face.vertex[3] = static_cast<int16_t>(next_r * sides + s);
+      Orient(m, static_cast<int16_t>(r * sides + s), false);
+    }
+  return true;
+}
+
+// The texel coordinates of a face's corners: a square's corners are the
+// map's; a triangle's, two corners and the middle of the opposite side.
+const INTPOINT SQUARE_TEXELS[4] = {{0, 0}, {SIZE, 0}, {SIZE, SIZE}, {0, SIZE}};
+const INTPOINT TRIANGLE_TEXELS[3] = {{0, SIZE}, {SIZE / 2, 0}, {SIZE, SIZE}};
+
+} // namespace
+
+void MakeTexture(uint8_t *texels) {
+  for (int16_t v = 0; v < SIZE; ++v)
+    for (int16_t u = 0; u < SIZE; ++u) {
+      Ramp r;
+      if (u < FRAME || v < FRAME || u >= SIZE - FRAME || v >= SIZE - FRAME)
+        r = BORDER;
+      else
+        r = ((u - FRAME) / SQUARE + (v - FRAME) / SQUARE) % 2 == 0 ? LIGHT : DARK;
+      texels[v * SIZE + u] = static_cast<uint8_t>(RampBase(r));
+    }
+}
+
+bool MakeMesh(const wire::Model &model, Mesh &out) {
+  out = Mesh();
+  out.model = &model;
+  if (model.name == nullptr) return false;
+  if (strcmp(model.name, "cube") == 0) return CubeFaces(out);
+  if (strcmp(model.name, "icosahedron") == 0) return IcosahedronFaces(out);
+  if (strcmp(model.name, "torus") == 0) return TorusFaces(out);
+  return false;
+}
+
+const INTPOINT *TexelsOf(const Polygon &p) {
+  return p.corners == 4 ? SQUARE_TEXELS : TRIANGLE_TEXELS;
+}
+
+void Release(Mesh &m) {
+  pc::Release(m.face);
+  pc::Release(m.normal);
+  m.face = nullptr;
+  m.normal = nullptr;
+  m.faces = 0;
+}
+
+void Frame::Release() {
+  pc::Release(normal);
+  normal = nullptr;
+}
+
+bool Frame::Init(const Mesh &m, const wire::Frame &shared) {
+  mesh = &m;
+  rotated = shared.rotated;
+  projected = shared.projected;
+  normal = Take<POINT>(m.faces);
+  return rotated != nullptr && projected != nullptr && normal != nullptr;
+}
+
+int16_t Frame::Build(const wire::Pose &pose, Polygon *out) {
+  const wire::Model &model = *mesh->model;
+  MATRIX turn = wire::Rotation(pose);
+  turn.Multiply(model.vertices, model.vertex, rotated);
+  turn.Multiply(mesh->faces, mesh->normal, normal);
+  for (int16_t i = 0; i < model.vertices; ++i)
+    projected[i] = wire::Project(rotated[i], pose.distance);
+
+  // The camera, in model units (a power of two: exact); the light, unit length.
+  POINT eye(0, 0, -static_cast<REAL>(pose.distance) * (1.0f / wire::ONE));
+  VECTOR light(LIGHT_X, LIGHT_Y, LIGHT_Z);
+  light.Unit();
+
+  int16_t count = 0;
+  for (int16_t f = 0; f < mesh->faces; ++f) {
+    const Face &face = mesh->face[f];
+    bool near = false;
+    for (int16_t c = 0; c < face.corners; ++c)
+      near = near || projected[face.vertex[c]].z < wire::NEAR;
+    if (near) continue;
+    const VECTOR n(normal[f]);
+    if (n.Dot(VECTOR(eye, rotated[face.vertex[0]])) >= 0) continue; // turned away
+
+    Polygon p;
+    p.corners = face.corners;
+    p.depth = 0;
+    for (int16_t c = 0; c < face.corners; ++c) {
+      const wire::Projected &q = projected[face.vertex[c]];
+      p.point[c] = {static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)};
+      p.depth += q.z;
+    }
+    // Lit head-on: level 0; at a right angle to the light or turned from
+    // it: three quarters of the way down; a little ambient light remains.
+    const int32_t lit = static_cast<int32_t>(n.Dot(light) * 16.0f); // -16 to 16
+    int32_t level = (16 - (lit < 0 ? 0 : lit)) * 3 / 4;
+    p.level = static_cast<int16_t>(level > LEVELS - 1 ? LEVELS - 1 : level);
+
+    // Far to near; equal depths keep the faces' order.
+    int16_t i = count++;
+    while (i > 0 && out[i - 1].depth < p.depth) {
+      out[i] = out[i - 1];
+      --i;
+    }
+    out[i] = p;
+  }
+  return count;
+}
+
+void Draw(GRAPHICSMODE &mode, const Polygon *polygons, int16_t count, const TEXTUREMAP *map) {
+  for (int16_t i = 0; i < count; ++i) {
+    const Polygon &p = polygons[i];
+    if (map)
+      mode.RenderPolygon(p.corners, p.point, TexelsOf(p), map, p.level, 0, 0);
+    else
+      mode.RenderPolygon(p.corners, p.point, static_cast<uint8_t>(RampBase(FACE) + p.level));
+  }
+}
+
+void Rows(const Polygon *polygons, int16_t count, int16_t &top, int16_t &bottom) {
+  top = wire::HEIGHT;
+  bottom = -1;
+  for (int16_t i = 0; i < count; ++i)
+    for (int16_t c = 0; c < polygons[i].corners; ++c) {
+      const int16_t y = polygons[i].point[c].y;
+      if (y < top) top = y;
+      if (y > bottom) bottom = y;
+    }
+  if (top < 0) top = 0;
+  if (bottom > wire::HEIGHT - 1) bottom = wire::HEIGHT - 1;
+}
+
+void FpsText(int32_t frames, int32_t ticks, char *text, int16_t room) {
+  // Tenths of a frame a second; the clock ticks 1193182 / 65536 times a
+  // second. In 32 bits for up to 1000 frames: the ticks' share first, then
+  // times 10 / 65536 (past 2^31 / 10, as 10 / 1024 after a division by 64).
+  if (ticks <= 0) ticks = 1;
+  if (frames > 1000) frames = 1000;
+  const int32_t share = frames * 1193182 / ticks;
+  int32_t tenths = share < 214748364 ? share * 10 / 65536 : share / 64 * 10 / 1024;
+  if (tenths > 99999) tenths = 99999;
+  snprintf(text, static_cast<size_t>(room), "%4d.%d fps", static_cast<int>(tenths / 10),
+           static_cast<int>(tenths % 10));
+}
+
+void View::Release() {
+  frame.Release();
+  solid::Release(mesh);
+  pc::Release(polygons);
+  pc::Release(texels);
+  polygons = nullptr;
+  texels = nullptr;
+  map = {0, 0, nullptr};
+}
+
+bool View::Init(const wire::Model &model, const wire::Frame &shared) {
+  Release();
+  static const int16_t PEAK[RAMPS][3] = {{63, 40, 12}, {60, 60, 56}, {10, 24, 56}, {56, 12, 8}};
+  for (int16_t r = 0; r < RAMPS; ++r)
+    ramp[r].Set(RampBase(static_cast<Ramp>(r)), LEVELS, 4, PEAK[r][0], PEAK[r][1], PEAK[r][2]);
+  if (!MakeMesh(model, mesh) || !frame.Init(mesh, shared)) return false;
+  polygons = Take<Polygon>(mesh.faces);
+  texels = Take<uint8_t>(SIZE * SIZE);
+  if (polygons == nullptr || texels == nullptr) return false;
+  MakeTexture(texels);
+  map = {static_cast<uint16_t>(SIZE), static_cast<uint16_t>(SIZE), texels};
+  return true;
+}
+
+void View::Forget() { whole[0] = whole[1] = true; }
+
+void View::Show(GRAPHICSMODE &mode, const wire::Pose &pose, bool textured, const char *text) {
+  const int16_t page = static_cast<int16_t>(mode.Page & 1);
+  if (whole[page]) {
+    mode.Clear(0);
+    whole[page] = false;
+  } else if (top[page] <= bottom[page]) {
+    mode.Rectangle(0, top[page], wire::WIDTH - 1, bottom[page], 0);
+  }
+  const int16_t count = frame.Build(pose, polygons);
+  Draw(mode, polygons, count, textured ? &map : nullptr);
+  Rows(polygons, count, top[page], bottom[page]);
+  if (text) mode.OutText(0, 0, text, TEXT_COLOUR, TEXT_BACKGROUND);
+}
+
+} // namespace solid

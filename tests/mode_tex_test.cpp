@@ -1,0 +1,183 @@
+// Texture-mapped convex polygons: coverage as the flat fill, texels exact at
+// the vertices and affine in between, a 1:1 square that reproduces its map.
+#include <math.h>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "fixture.h"
+
+namespace {
+
+using fixture::AdapterTest;
+using fixture::Pixel;
+using fixture::TestMode;
+
+using Picture = std::map<std::pair<int, int>, int>; // (x, y) -> colour
+
+// A map of pseudo-random texels, so that a texel out of place shows.
+struct Map {
+  int width, height;
+  std::vector<uint8_t> texels;
+  TEXTUREMAP map;
+  Map(int w, int h, uint32_t seed) : width(w), height(h), texels(static_cast<size_t>(w * h)) {
+    for (uint8_t &t : texels) {
+      seed = seed * 1103515245u + 12345u;
+      t = static_cast<uint8_t>(seed >> 16);
+    }
+    map = {static_cast<uint16_t>(w), static_cast<uint16_t>(h), texels.data()};
+  }
+  int At(int u, int v) const { return texels[static_cast<size_t>(v * width + u)]; }
+};
+
+struct Textured {
+  std::vector<INTPOINT> points, texels;
+};
+
+class ModeTexTest : public AdapterTest {
+protected:
+  TestMode mode;
+
+  // What the drawing wrote; a pixel written twice is a failure.
+  template <typename Draw> Picture Drawn(Draw draw) {
+    StartTrace();
+    draw();
+    Picture picture;
+    for (const Pixel &p : Stores(Own()))
+      EXPECT_TRUE(picture.insert({{p.x, p.y}, p.colour}).second) << "written twice: " << p;
+    return picture;
+  }
+  Picture Draw(const Textured &t, const TEXTUREMAP &map, int shade = 0, int transparent = 0,
+               int keyed = 0) {
+    return Drawn([&] {
+      mode.RenderPolygon(static_cast<int16_t>(t.points.size()), t.points.data(), t.texels.data(),
+                         &map, static_cast<int16_t>(shade), static_cast<uint8_t>(transparent),
+                         static_cast<int16_t>(keyed));
+    });
+  }
+  Picture Flat(const std::vector<INTPOINT> &p) {
+    return Drawn([&] { mode.RenderPolygon(static_cast<int16_t>(p.size()), p.data(), 1); });
+  }
+};
+
+// Triangles, and quadrilaterals whose texel coordinates are an affine image
+// of their corners, so that the exact texel of every pixel is known.
+const std::vector<Textured> &Cases() {
+  static const std::vector<Textured> cases = {
+      {{{10, 10}, {70, 10}, {10, 58}}, {{0, 0}, {63, 0}, {0, 47}}},
+      {{{40, 100}, {160, 130}, {70, 230}}, {{5, 40}, {60, 2}, {20, 30}}},
+      {{{200, 20}, {300, 60}, {220, 180}, {120, 140}}, {{0, 0}, {64, 0}, {64, 48}, {0, 48}}},
+      {{{13, 250}, {100, 251}, {14, 399}}, {{63, 47}, {0, 47}, {63, 0}}},
+      {{{250, 300}, {253, 260}, {310, 390}}, {{1, 1}, {30, 2}, {3, 40}}},
+  };
+  return cases;
+}
+
+// The same pixels as the flat fill of the same polygon, cut to the page on
+// every side: the textured overload keeps the top-left rule.
+TEST_F(ModeTexTest, CoversWhatTheFlatFillCovers) {
+  Map m(64, 48, 7);
+  std::vector<std::vector<INTPOINT>> shapes;
+  for (const Textured &t : Cases())
+    shapes.push_back(t.points);
+  shapes.push_back({{-40, 100}, {30, 80}, {20, 150}});
+  shapes.push_back({{300, 100}, {370, 120}, {310, 170}});
+  shapes.push_back({{100, -30}, {150, 20}, {80, 40}});
+  shapes.push_back({{100, 380}, {150, 420}, {80, 450}});
+  shapes.push_back({{-100, -100}, {420, -100}, {420, 500}, {-100, 500}});
+  shapes.push_back({{-8192, -8192}, {8191, -8192}, {8191, 8191}});
+  shapes.push_back({{160, 50}, {230, 120}, {160, 190}, {90, 120}});
+  for (const std::vector<INTPOINT> &p : shapes) {
+    Textured t{p, std::vector<INTPOINT>(p.size(), INTPOINT{3, 3})};
+    Picture textured = Draw(t, m.map), flat = Flat(p);
+    ASSERT_EQ(textured.size(), flat.size()) << "polygon starting " << p[0].x << ", " << p[0].y;
+    for (const auto &kv : flat)
+      EXPECT_EQ(textured.count(kv.first), 1u) << kv.first.first << ", " << kv.first.second;
+  }
+}
+
+// Each drawn pixel shows the texel that the affine map of its centre falls
+// in (within a texel where it falls next to a texel boundary), and a pixel at
+// a vertex shows that vertex's texel exactly.
+TEST_F(ModeTexTest, TexelsExactAtTheVerticesAndAffineBetween) {
+  Map m(64, 48, 11);
+  for (const Textured &t : Cases()) {
+    Picture got = Draw(t, m.map);
+    ASSERT_FALSE(got.empty());
+    // The affine map from the first three corners: (x, y) -> (u, v).
+    const INTPOINT &a = t.points[0], &b = t.points[1], &c = t.points[2];
+    const INTPOINT &ta = t.texels[0], &tb = t.texels[1], &tc = t.texels[2];
+    double det = double(b.x - a.x) * (c.y - a.y) - double(c.x - a.x) * (b.y - a.y);
+    for (const auto &kv : got) {
+      int x = kv.first.first, y = kv.first.second;
+      double s = (double(x - a.x) * (c.y - a.y) - double(c.x - a.x) * (y - a.y)) / det;
+      double r = (double(b.x - a.x) * (y - a.y) - double(x - a.x) * (b.y - a.y)) / det;
+      double u = ta.x + s * (tb.x - ta.x) + r * (tc.x - ta.x);
+      double v = ta.y + s * (tb.y - ta.y) + r * (tc.y - ta.y);
+      bool matched = false;
+      for (int du = -1; du <= 1 && !matched; ++du)
+        for (int dv = -1; dv <= 1 && !matched; ++dv) {
+          int iu = static_cast<int>(floor(u + du * 0.02)),
+              iv = static_cast<int>(floor(v + dv * 0.02));
+          iu = iu < 0 ? 0 : iu > 63 ? 63 : iu;
+          iv = iv < 0 ? 0 : iv > 47 ? 47 : iv;
+          matched = kv.second == m.At(iu, iv);
+        }
+      EXPECT_TRUE(matched) << "pixel " << x << ", " << y << " at texel " << u << ", " << v;
+    }
+    for (size_t i = 0; i < t.points.size(); ++i) {
+      auto drawn = got.find({t.points[i].x, t.points[i].y});
+      if (drawn == got.end()) continue; // a vertex on a right or bottom edge
+      int u = t.texels[i].x > 63 ? 63 : t.texels[i].x, v = t.texels[i].y > 47 ? 47 : t.texels[i].y;
+      EXPECT_EQ(drawn->second, m.At(u, v)) << "vertex " << i;
+    }
+  }
+}
+
+// A rectangle the size of its map, corner to corner, shows every texel once,
+// at every column modulo 4; Shade is added and a keyed texel is left out.
+TEST_F(ModeTexTest, SquareOneToOneReproducesTheMap) {
+  Map m(37, 23, 3);
+  const int keyed_value = m.At(5, 5);
+  struct Case {
+    int x, y, shade, keyed;
+  } cases[] = {{40, 40, 0, 0},   {41, 77, 0, 0},  {102, 5, 0, 0},
+               {203, 300, 0, 0}, {10, 10, 17, 0}, {11, 200, 0, 1}};
+  for (const Case &c : cases) {
+    const int16_t x0 = static_cast<int16_t>(c.x), y0 = static_cast<int16_t>(c.y);
+    const int16_t x1 = static_cast<int16_t>(c.x + m.width),
+                  y1 = static_cast<int16_t>(c.y + m.height);
+    Textured t{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}},
+               {{0, 0},
+                {static_cast<int16_t>(m.width), 0},
+                {static_cast<int16_t>(m.width), static_cast<int16_t>(m.height)},
+                {0, static_cast<int16_t>(m.height)}}};
+    Picture got = Draw(t, m.map, c.shade, keyed_value, c.keyed);
+    Picture want;
+    for (int v = 0; v < m.height; ++v)
+      for (int u = 0; u < m.width; ++u)
+        if (!c.keyed || m.At(u, v) != keyed_value)
+          want[{c.x + u, c.y + v}] = (m.At(u, v) + c.shade) & 0xFF;
+    EXPECT_EQ(got, want) << "at " << c.x << ", " << c.y;
+  }
+}
+
+// Maps that cannot be drawn, and vertices out of range, draw nothing.
+TEST_F(ModeTexTest, BadMapsAndFarVerticesDrawNothing) {
+  Map m(8, 8, 1);
+  Textured square{{{0, 0}, {8, 0}, {8, 8}, {0, 8}}, {{0, 0}, {8, 0}, {8, 8}, {0, 8}}};
+  TEXTUREMAP empty = {0, 8, m.texels.data()}, tall = {8, 1025, m.texels.data()},
+             none = {8, 8, nullptr};
+  for (const TEXTUREMAP *map : {&empty, &tall, &none})
+    EXPECT_TRUE(Draw(square, *map).empty());
+  StartTrace();
+  mode.RenderPolygon(4, square.points.data(), square.texels.data(), nullptr, 0, 0, 0);
+  EXPECT_TRUE(Own().empty());
+  Textured far{{{0, 0}, {8192, 0}, {0, 8}}, {{0, 0}, {8, 0}, {0, 8}}};
+  EXPECT_TRUE(Draw(far, m.map).empty());
+  Textured flat{{{0, 5}, {50, 5}, {90, 5}}, {{0, 0}, {8, 0}, {0, 8}}};
+  EXPECT_TRUE(Draw(flat, m.map).empty());
+}
+
+} // namespace
