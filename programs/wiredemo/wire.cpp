@@ -256,23 +256,27 @@ int32_t LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 bool Frame::Init(const Model &m) {
   model = &m;
-  rotated = Take<POINT>(m.vertices);
   projected = Take<Projected>(m.vertices);
-  return rotated != nullptr && projected != nullptr;
+  return projected != nullptr;
 }
 
 void Frame::Release() {
-  pc::Release(rotated);
   pc::Release(projected);
-  rotated = nullptr;
   projected = nullptr;
 }
 
 int16_t Frame::Build(const Pose &pose, Line *out) {
   MATRIX turn = Rotation(pose);
-  turn.Multiply(model->vertices, model->vertex, rotated);
-  for (int16_t i = 0; i < model->vertices; ++i)
-    projected[i] = Project(rotated[i], pose.distance);
+  // Multiply treats each point on its own: a batch at a time gives the
+  // same points as all at once.
+  POINT rotated[ROTATE_BATCH];
+  for (int16_t first = 0; first < model->vertices; first += ROTATE_BATCH) {
+    const int16_t left = static_cast<int16_t>(model->vertices - first);
+    const int16_t n = left < ROTATE_BATCH ? left : ROTATE_BATCH;
+    turn.Multiply(n, model->vertex + first, rotated);
+    for (int16_t i = 0; i < n; ++i)
+      projected[first + i] = Project(rotated[i], pose.distance);
+  }
   int16_t lines = 0;
   for (int16_t e = 0; e < model->edges; ++e) {
     const Projected &a = projected[model->edge[e].a];

@@ -122,7 +122,10 @@ int16_t RampFor(int32_t za, int32_t zb, int32_t distance);
 int32_t LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 // One frame of an object: its vertices rotated and projected, and its
-// edges clipped. The buffers come from the platform's heap.
+// edges clipped. The projected vertices are on the platform's heap; the
+// rotated ones pass through a few at a time (ROTATE_BATCH, on the stack),
+// as nothing after the projection reads them.
+const int16_t ROTATE_BATCH = 16;
 class Frame {
 public:
   // False when the heap is exhausted.
@@ -135,7 +138,6 @@ public:
   void Release();
 
   const Model *model = nullptr;
-  POINT *rotated = nullptr;
   Projected *projected = nullptr;
 };
 
