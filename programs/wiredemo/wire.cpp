@@ -11,6 +11,13 @@ const char *const OBJECT_NAMES[OBJECT_COUNT] = {"cube", "icosahedron", "torus"};
 
 namespace {
 
+// A page coordinate in 16 bits: past CLIP_LIMIT every value is refused
+// alike.
+int16_t Keep(int32_t c) {
+  const int32_t most = CLIP_LIMIT + 1;
+  return static_cast<int16_t>(c < -most ? -most : c > most ? most : c);
+}
+
 // The torus: a tube of radius 0.3 around a circle of radius 0.7, in RINGS
 // rings of SIDES vertices; each vertex has an edge along its ring and one
 // to the next ring: 400 edges.
@@ -187,9 +194,9 @@ Projected Project(const POINT &rotated, int32_t distance) {
     p.y = CENTRE_Y;
     return p;
   }
-  // x, y within +-ONE and z at least NEAR: every quotient within +-2000.
-  p.x = CENTRE_X + x * FOCAL_X / p.z;
-  p.y = CENTRE_Y - y * FOCAL_Y / p.z;
+  // x, y within +-ONE and z at least NEAR: every quotient within +-2200.
+  p.x = Keep(CENTRE_X + x * FOCAL_X / p.z);
+  p.y = Keep(CENTRE_Y - y * FOCAL_Y / p.z);
   return p;
 }
 

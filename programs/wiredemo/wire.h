@@ -91,10 +91,14 @@ void Turn(Pose &pose, const Spin &spin);
 // about x, composed from the three elementary matrices.
 MATRIX Rotation(const Pose &pose);
 
-// A rotated point in view space, projected: page coordinates (any int32,
-// on or off the page) and the fixed-point depth in front of the camera.
+// A rotated point in view space, projected: page coordinates, on or off
+// the page, and the fixed-point depth in front of the camera. A point
+// within the unit sphere lands within +-2500; the page coordinates are kept
+// within +-(CLIP_LIMIT + 1) (beyond CLIP_LIMIT, Clip refuses an end
+// whatever its value), so that they fit 16 bits: 8 bytes a vertex.
 struct Projected {
-  int32_t x, y, z;
+  int16_t x, y;
+  int32_t z;
 };
 Projected Project(const POINT &rotated, int32_t distance);
 

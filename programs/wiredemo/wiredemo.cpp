@@ -120,6 +120,12 @@ int Run(const wiredemo::Options &o) {
   }
 
   GRAPHICSMODE mode(_320by400in256);
+  // Without its row tables the mode draws nothing.
+  if (mode.Length == 0) {
+    if (!o.keep_mode) pc::SetVideoMode(0x03);
+    fprintf(stderr, "wiredemo: not enough memory for the %s\n", o.object);
+    return 1;
+  }
   // The ramps after the mode set, which loads the default palette.
   COLOUR ramp[wire::RAMPS];
   wire::LoadRamps(ramp);
