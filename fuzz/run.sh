@@ -7,7 +7,8 @@
 #   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]     targets: system adapter snapshot host printf wiredemo raster
 #
 # The corpus grows in BUILD_DIR/fuzz-runs/corpus/<target>, so that a later
-# run goes on from where this one stopped; the logs and the summary (runs
+# run goes on from where this one stopped; it starts from the seeds and from
+# the inputs committed in fuzz/corpus/<target>/, where there are any; the logs and the summary (runs
 # per target, as libFuzzer counts them) are in BUILD_DIR/fuzz-runs.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -53,8 +54,11 @@ run_one() {
   fi
   local before
   before=$(ls "$kept" | wc -l)
+  local committed=()
+  [ -d "fuzz/corpus/$t" ] && committed=("fuzz/corpus/$t")
   "$exe" -max_total_time="$seconds" -timeout=10 -max_len="$(max_len "$t")" \
-    -artifact_prefix="$kept/" -print_final_stats=1 "$corpus" "$work/seeds/$t" >>"$log" 2>&1
+    -artifact_prefix="$kept/" -print_final_stats=1 "$corpus" "$work/seeds/$t" \
+    ${committed[@]+"${committed[@]}"} >>"$log" 2>&1
   local status=$?
   local runs corpus_size
   runs=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | tail -1 | awk '{print $2 " runs in " $5 " s"}')
