@@ -52,8 +52,7 @@ namespace {
 // added keep their meaning with one more NUL).
 const int kSettings = 4;
 const int DISPLAY = 0, SCREENSHOTS = 1, STATE = 2, RECORD = 3;
-const char *const kNames[kSettings] = {"VGA_DISPLAY", "VGA_SCREENSHOTS", "VGA_STATE",
-                                       "VGA_RECORD"};
+const char *const kNames[kSettings] = {"VGA_DISPLAY", "VGA_SCREENSHOTS", "VGA_STATE", "VGA_RECORD"};
 const size_t kMaxKeys = 256;
 
 std::string scratch; // the scratch directory, absolute

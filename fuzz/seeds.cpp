@@ -108,8 +108,8 @@ int main(int argc, char **argv) {
   // the order of the keyboard calls, the keys.
   auto host = [](const std::string &display, const std::string &shots, const std::string &state,
                  const std::string &record, const std::string &keys) {
-    std::string s = std::string("\x3F\x00", 2) + display + '\0' + shots + '\0' + state + '\0' +
-                    record + '\0';
+    std::string s =
+        std::string("\x3F\x00", 2) + display + '\0' + shots + '\0' + state + '\0' + record + '\0';
     s += '\x05';
     s += keys;
     return std::vector<uint8_t>(s.begin(), s.end());
