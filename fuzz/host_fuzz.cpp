@@ -1,21 +1,25 @@
-// The host layer's inputs: the settings VGA_DISPLAY, VGA_SCREENSHOTS and
-// VGA_STATE (ReadSettings), and the keyboard's byte stream from standard
-// input (KeyReady and GetKey through the console, as a headless run has
-// them).
+// The host layer's inputs: the settings VGA_DISPLAY, VGA_SCREENSHOTS,
+// VGA_STATE and VGA_RECORD (ReadSettings), and the keyboard's byte stream
+// from standard input (KeyReady and GetKey through the console, as a
+// headless run has them).
 //
 // An input is: a byte that lays out a scratch directory (a file, a
 // directory, a read-only one, symbolic links, a FIFO), a byte that leaves
-// some settings unset, the three values separated by NUL, then a byte that
-// orders the keyboard calls and the key bytes themselves. Paths stay inside
-// the scratch directory (the working directory while the settings are
-// read): a leading '/' means its top, and a ".." never climbs above it.
+// some settings unset (bit i for the i-th setting, in that order), the
+// four values each ended by NUL, then a byte that orders the keyboard calls
+// and the key bytes themselves. Paths stay inside the scratch directory
+// (the working directory while the settings are read): a leading '/' means
+// its top, and a ".." never climbs above it.
 //
 // Properties:
 //   - VGA_DISPLAY takes exactly "", window, sdl and none (any case); a bad
 //     value stops the check before the paths are looked at;
+//   - the settings are checked in the order display, screenshots, record,
+//     state, and a refusal stops there: a directory not reached yet is not
+//     made;
 //   - a path that is taken can be written as the program will write it
-//     (a file made in the directory; the snapshot file opened), and one
-//     that is refused cannot; the directory is made if missing; the check
+//     (a file made in either directory; the snapshot file opened), and one
+//     that is refused cannot; a directory is made if missing; the check
 //     leaves no file of its own behind;
 //   - a refusal is one line without control characters that starts with
 //     the setting's name;
@@ -44,7 +48,11 @@
 
 namespace {
 
-const char *const kNames[] = {"VGA_DISPLAY", "VGA_SCREENSHOTS", "VGA_STATE"};
+// In the input's order (VGA_RECORD last, so that inputs made before it was
+// added keep their meaning with one more NUL).
+const int kSettings = 4;
+const int DISPLAY = 0, SCREENSHOTS = 1, STATE = 2, RECORD = 3;
+const char *const kNames[kSettings] = {"VGA_DISPLAY", "VGA_SCREENSHOTS", "VGA_STATE", "VGA_RECORD"};
 const size_t kMaxKeys = 256;
 
 std::string scratch; // the scratch directory, absolute
@@ -89,7 +97,7 @@ void RemoveTree(const std::string &path) {
 
 // Whether a file the settings check makes for itself (".vga-probe-" and
 // six characters) is left anywhere; a setting may name one itself.
-bool ProbeLeft(const std::string &path, const std::string (&values)[3], int depth = 0) {
+bool ProbeLeft(const std::string &path, const std::string (&values)[kSettings], int depth = 0) {
   DIR *d = opendir(path.c_str());
   if (d == nullptr) return false;
   bool left = false;
@@ -190,23 +198,24 @@ bool OneLine(const std::string &s) {
   return true;
 }
 
-void CheckSettings(uint8_t unset, const std::string (&raw)[3]) {
-  std::string value[3];
-  for (int i = 0; i < 3; ++i) {
+void CheckSettings(uint8_t unset, const std::string (&raw)[kSettings]) {
+  std::string value[kSettings];
+  for (int i = 0; i < kSettings; ++i) {
     if (unset & (1 << i)) continue;
-    value[i] = i == 0 || raw[i].empty() ? raw[i] : Confine(raw[i]);
+    value[i] = i == DISPLAY || raw[i].empty() ? raw[i] : Confine(raw[i]);
   }
-  const bool screenshots_existed = !value[1].empty() && Exists(value[1]);
+  const bool screenshots_existed = !value[SCREENSHOTS].empty() && Exists(value[SCREENSHOTS]);
+  const bool record_existed = !value[RECORD].empty() && Exists(value[RECORD]);
   host::Settings settings;
   std::string error;
   auto lookup = [&](const char *name) -> const char * {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kSettings; ++i)
       if (strcmp(name, kNames[i]) == 0) return (unset & (1 << i)) ? nullptr : value[i].c_str();
     return nullptr;
   };
   const bool ok = host::ReadSettings(lookup, settings, error);
   context = "settings";
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < kSettings; ++i)
     context += std::string(" ") + kNames[i] + "=" + ((unset & (1 << i)) ? "(unset)" : value[i]);
   context += ": " + (ok ? std::string("taken") : error);
   HOST_CHECK(!ProbeLeft(".", value));
@@ -214,29 +223,44 @@ void CheckSettings(uint8_t unset, const std::string (&raw)[3]) {
   int failed = -1; // the setting that was refused
   if (!ok) {
     HOST_CHECK(!error.empty() && OneLine(error));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kSettings; ++i)
       if (StartsWith(error, std::string(kNames[i]) + ": ")) failed = i;
     HOST_CHECK(failed >= 0);
   }
-  const std::string &d = value[0];
+  // A directory the check did not reach is as it was (none made).
+  auto untouched = [&](int i, bool existed) {
+    HOST_CHECK(value[i].empty() || Exists(value[i]) == existed);
+  };
+  const std::string &d = value[DISPLAY];
   const bool display_good = d.empty() || strcasecmp(d.c_str(), "window") == 0 ||
                             strcasecmp(d.c_str(), "sdl") == 0 || strcasecmp(d.c_str(), "none") == 0;
-  HOST_CHECK(display_good == (failed != 0));
+  HOST_CHECK(display_good == (failed != DISPLAY));
   if (!display_good) {
-    HOST_CHECK(value[1].empty() || Exists(value[1]) == screenshots_existed);
+    untouched(SCREENSHOTS, screenshots_existed);
+    untouched(RECORD, record_existed);
     return;
   }
   if (ok)
     HOST_CHECK((settings.display == host::Settings::Display::None) ==
                (strcasecmp(d.c_str(), "none") == 0));
-  if (!value[1].empty()) {
-    HOST_CHECK(CanMakeFileIn(value[1]) == (failed != 1));
-    if (ok) HOST_CHECK(settings.screenshots == value[1]);
+  if (!value[SCREENSHOTS].empty()) {
+    HOST_CHECK(CanMakeFileIn(value[SCREENSHOTS]) == (failed != SCREENSHOTS));
+    if (ok) HOST_CHECK(settings.screenshots == value[SCREENSHOTS]);
   }
-  if (failed == 1) return;
-  if (!value[2].empty()) {
-    HOST_CHECK(CanWriteFile(value[2]) == (failed != 2));
-    if (ok) HOST_CHECK(settings.state == value[2]);
+  if (failed == SCREENSHOTS) {
+    // Unless the screenshots' check made its directory (which may be the
+    // record's, under another name) before it failed.
+    if (Exists(value[SCREENSHOTS]) == screenshots_existed) untouched(RECORD, record_existed);
+    return;
+  }
+  if (!value[RECORD].empty()) {
+    HOST_CHECK(CanMakeFileIn(value[RECORD]) == (failed != RECORD));
+    if (ok) HOST_CHECK(settings.record == value[RECORD]);
+  }
+  if (failed == RECORD) return;
+  if (!value[STATE].empty()) {
+    HOST_CHECK(CanWriteFile(value[STATE]) == (failed != STATE));
+    if (ok) HOST_CHECK(settings.state == value[STATE]);
   }
 }
 
@@ -296,7 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::Input in(data, size);
   const uint8_t layout = in.U8();
   const uint8_t unset = in.U8();
-  std::string raw[3];
+  std::string raw[kSettings];
   for (std::string &r : raw)
     while (!in.Empty()) {
       char c = static_cast<char>(in.U8());

@@ -117,19 +117,22 @@ int main(int argc, char **argv) {
   ok &= Save(dir + "/adapter/dac-read", dac.bytes);
 
   // The host layer: a scratch directory's layout byte, the unset byte,
-  // VGA_DISPLAY, VGA_SCREENSHOTS and VGA_STATE ended by NUL, the order of
-  // the keyboard calls, the keys.
+  // VGA_DISPLAY, VGA_SCREENSHOTS, VGA_STATE and VGA_RECORD ended by NUL,
+  // the order of the keyboard calls, the keys.
   auto host = [](const std::string &display, const std::string &shots, const std::string &state,
-                 const std::string &keys) {
-    std::string s = std::string("\x3F\x00", 2) + display + '\0' + shots + '\0' + state + '\0';
+                 const std::string &record, const std::string &keys) {
+    std::string s =
+        std::string("\x3F\x00", 2) + display + '\0' + shots + '\0' + state + '\0' + record + '\0';
     s += '\x05';
     s += keys;
     return std::vector<uint8_t>(s.begin(), s.end());
   };
-  ok &= Save(dir + "/host/headless", host("none", "shots", "state.snap", "ab"));
-  ok &= Save(dir + "/host/window", host("Window", "d", "d/f", std::string("\0H\x1Aq", 4)));
-  ok &= Save(dir + "/host/refused", host("sdl", "f", "ro/x", ""));
-  ok &= Save(dir + "/host/bad-display", host("vga\n", "", "", "x"));
+  ok &= Save(dir + "/host/headless", host("none", "shots", "state.snap", "", "ab"));
+  ok &= Save(dir + "/host/window", host("Window", "d", "d/f", "", std::string("\0H\x1Aq", 4)));
+  ok &= Save(dir + "/host/refused", host("sdl", "f", "ro/x", "", ""));
+  ok &= Save(dir + "/host/bad-display", host("vga\n", "", "", "frames", "x"));
+  ok &= Save(dir + "/host/record", host("none", "shots", "state.snap", "/frames/new", "q"));
+  ok &= Save(dir + "/host/record-refused", host("", "d", "state.snap", "f", "q"));
 
   // The DOS printf: per call, flags, width (and its value), precision (and
   // its value), size, conversion, a byte that may swap the conversion for

@@ -204,6 +204,7 @@ TEST(FlipdemoSettings, BadSettingStopsBeforeTheProgram) {
       {"VGA_SCREENSHOTS", "/proc/no-such-dir", "cannot create directory"},
       {"VGA_SCREENSHOTS", "/proc", "cannot write"},
       {"VGA_SCREENSHOTS", plain_file.c_str(), "not a directory"},
+      {"VGA_RECORD", "/proc/no-such-dir", "cannot create directory"},
       {"VGA_RECORD", "/proc", "cannot write"},
       {"VGA_RECORD", plain_file.c_str(), "not a directory"},
       {"VGA_STATE", "/no-such-dir/state.snap", "No such file or directory"},

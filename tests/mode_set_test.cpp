@@ -106,21 +106,31 @@ TEST_F(ModeSetTest, HeapObjectLivesAndDiesWithoutChangingTheDisplay) {
     pc::Release(t);
 }
 
-TEST_F(ModeSetTest, WithoutARowTableNothingIsDrawn) {
-  host::LimitAllocations(0);
-  TestMode mode;
-  host::LimitAllocations(-1);
-  EXPECT_EQ(mode.ScanTable, nullptr);
-  EXPECT_EQ(mode.Length, 0);
-  EXPECT_EQ(mode.Width, 320); // the display itself is set up
-  EXPECT_EQ(adapter->state().seq[4], 0x06);
-  COLOUR ramp;
-  ramp.NumLevels = 32;
-  ramp.IntensityBits = 5;
-  StartTrace();
-  mode.PUTPIXEL(0, 0, 5);
-  mode.WuLine(0, 0, 10, 3, &ramp);
-  EXPECT_TRUE(Own().empty());
+// The heap runs out before the first, the second or the third table: none
+// is kept, and neither a line nor a polygon touches the adapter (nor memory
+// through a missing table).
+TEST_F(ModeSetTest, WithoutAllItsTablesNothingIsDrawn) {
+  for (int tables = 0; tables < 3; ++tables) {
+    SCOPED_TRACE(tables);
+    host::LimitAllocations(tables);
+    TestMode mode;
+    host::LimitAllocations(-1);
+    EXPECT_EQ(mode.ScanTable, nullptr);
+    EXPECT_EQ(mode.Maxima, nullptr);
+    EXPECT_EQ(mode.Minima, nullptr);
+    EXPECT_EQ(mode.Length, 0);
+    EXPECT_EQ(mode.Width, 320); // the display itself is set up
+    EXPECT_EQ(adapter->state().seq[4], 0x06);
+    COLOUR ramp;
+    ramp.NumLevels = 32;
+    ramp.IntensityBits = 5;
+    const INTPOINT square[4] = {{10, 10}, {60, 10}, {60, 50}, {10, 50}};
+    StartTrace();
+    mode.PUTPIXEL(0, 0, 5);
+    mode.WuLine(0, 0, 10, 3, &ramp);
+    mode.RenderPolygon(4, square, 9);
+    EXPECT_TRUE(Own().empty());
+  }
 }
 
 TEST_F(ModeSetTest, AnotherModeLeavesTheDisplayAloneAndDrawsNothing) {

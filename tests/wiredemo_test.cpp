@@ -80,6 +80,26 @@ TEST(WireProjection, CubeCornersLandWhereWorkedOutByHand) {
   }
 }
 
+// A point far outside the unit sphere lands beyond what Clip accepts; its
+// page coordinates are kept just past CLIP_LIMIT (16 bits), never wrapped.
+TEST(WireProjection, FarPointsAreKeptJustPastTheClipLimit) {
+  const int32_t most = wire::CLIP_LIMIT + 1;
+  struct Case {
+    REAL x, y;
+    int32_t want_x, want_y;
+  } cases[] = {
+      {500, 500, most, -most}, // 160 + 40000, 200 - 66625
+      {-500, -500, -most, most},
+      {50, 0, 160 + 50 * 4096 * 320 / 16384, 200}, // 4160: within the limit, as it is
+  };
+  for (const Case &c : cases) {
+    wire::Projected p = wire::Project(POINT(c.x, c.y, 0), 4 * wire::ONE);
+    EXPECT_EQ(p.x, c.want_x) << c.x;
+    EXPECT_EQ(p.y, c.want_y) << c.y;
+    EXPECT_EQ(p.z, 4 * wire::ONE);
+  }
+}
+
 // Each object has the edges of its kind, all of one length for the two
 // solids, and every vertex on the unit sphere (the torus inside it).
 TEST(WireProjection, ObjectsHaveTheirEdges) {

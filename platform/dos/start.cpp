@@ -41,11 +41,12 @@ extern volatile uint8_t DosPsp[256];
 namespace {
 
 // Kept free below the stack's start: the system needs little, and the heap
-// takes the rest of the segment. The deepest frames (g++ -fstack-usage) are
-// printf's, about 2 KiB for a %f; 6 KiB leaves room for those, the
-// program's own and the interrupt handlers that run on this stack, and
-// gives WIREDEMO.COM's torus its 19 KiB of heap (its lines, its vertices
-// and the mode's row tables) beside the solid views' code.
+// takes the rest of the segment. The deepest chain (g++ -fstack-usage) is
+// a printf of a %f from main: about 2.5 KiB. 6 KiB leaves room for that
+// and for the BIOS and DOS handlers that run on this stack (the
+// coprocessor fault handler has its own), and leaves WIREDEMO.COM's torus
+// about 17 KiB of heap: its vertices, edges and lines and the mode's row
+// tables, with some 1.2 KiB to spare when it erases by redrawing.
 const uint16_t STACK_RESERVE = 0x1800;
 
 // Coprocessor control word: precision control 11 (64-bit significand),

@@ -27,7 +27,8 @@ enum class Erase { Fill, Redraw };
 // cleared whole, whichever the erase: the mode set leaves the second page
 // as it found it.
 struct PageContents {
-  Line *lines = nullptr; // room for the model's edges
+  Line *lines = nullptr; // room for the model's edges (the pages may share
+                         // one list when the erase is always a fill)
   int16_t count = 0;
   int16_t top = 0, bottom = HEIGHT - 1; // rows to clear; none when top > bottom
   bool fresh = true;

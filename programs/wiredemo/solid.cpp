@@ -157,13 +157,16 @@ void Release(Mesh &m) {
 }
 
 void Frame::Release() {
+  pc::Release(rotated);
   pc::Release(normal);
+  rotated = nullptr;
   normal = nullptr;
 }
 
 bool Frame::Init(const Mesh &m, const wire::Frame &shared) {
+  Release();
   mesh = &m;
-  rotated = shared.rotated;
+  rotated = Take<POINT>(m.model->vertices);
   projected = shared.projected;
   normal = Take<POINT>(m.faces);
   return rotated != nullptr && projected != nullptr && normal != nullptr;

@@ -74,14 +74,16 @@ const INTPOINT *TexelsOf(const Polygon &p);
 
 class Frame {
 public:
-  // Shares the wireframe's buffers of rotated and projected vertices (the
-  // same model's); false when the heap is exhausted.
+  // Shares the wireframe's buffer of projected vertices (the same model's)
+  // and keeps the rotated ones, which the facing test reads; false when the
+  // heap is exhausted.
   bool Init(const Mesh &mesh, const wire::Frame &shared);
   // The faces of `pose` that face the camera, far to near, into `out`
   // (room for mesh.faces); how many there are. A face with a corner nearer
   // than wire::NEAR is left out.
   int16_t Build(const wire::Pose &pose, Polygon *out);
-  // Gives back the frame's own block (the normals; the shared buffers stay).
+  // Gives back the frame's own blocks (the rotated vertices and the
+  // normals; the shared buffer stays).
   void Release();
 
   const Mesh *mesh = nullptr;

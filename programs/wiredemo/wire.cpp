@@ -11,6 +11,13 @@ const char *const OBJECT_NAMES[OBJECT_COUNT] = {"cube", "icosahedron", "torus"};
 
 namespace {
 
+// A page coordinate in 16 bits: past CLIP_LIMIT every value is refused
+// alike.
+int16_t Keep(int32_t c) {
+  const int32_t most = CLIP_LIMIT + 1;
+  return static_cast<int16_t>(c < -most ? -most : c > most ? most : c);
+}
+
 // The torus: a tube of radius 0.3 around a circle of radius 0.7, in RINGS
 // rings of SIDES vertices; each vertex has an edge along its ring and one
 // to the next ring: 400 edges.
@@ -187,9 +194,9 @@ Projected Project(const POINT &rotated, int32_t distance) {
     p.y = CENTRE_Y;
     return p;
   }
-  // x, y within +-ONE and z at least NEAR: every quotient within +-2000.
-  p.x = CENTRE_X + x * FOCAL_X / p.z;
-  p.y = CENTRE_Y - y * FOCAL_Y / p.z;
+  // x, y within +-ONE and z at least NEAR: every quotient within +-2200.
+  p.x = Keep(CENTRE_X + x * FOCAL_X / p.z);
+  p.y = Keep(CENTRE_Y - y * FOCAL_Y / p.z);
   return p;
 }
 
@@ -256,23 +263,27 @@ int32_t LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 bool Frame::Init(const Model &m) {
   model = &m;
-  rotated = Take<POINT>(m.vertices);
   projected = Take<Projected>(m.vertices);
-  return rotated != nullptr && projected != nullptr;
+  return projected != nullptr;
 }
 
 void Frame::Release() {
-  pc::Release(rotated);
   pc::Release(projected);
-  rotated = nullptr;
   projected = nullptr;
 }
 
 int16_t Frame::Build(const Pose &pose, Line *out) {
   MATRIX turn = Rotation(pose);
-  turn.Multiply(model->vertices, model->vertex, rotated);
-  for (int16_t i = 0; i < model->vertices; ++i)
-    projected[i] = Project(rotated[i], pose.distance);
+  // Multiply treats each point on its own: a batch at a time gives the
+  // same points as all at once.
+  POINT rotated[ROTATE_BATCH];
+  for (int16_t first = 0; first < model->vertices; first += ROTATE_BATCH) {
+    const int16_t left = static_cast<int16_t>(model->vertices - first);
+    const int16_t n = left < ROTATE_BATCH ? left : ROTATE_BATCH;
+    turn.Multiply(n, model->vertex + first, rotated);
+    for (int16_t i = 0; i < n; ++i)
+      projected[first + i] = Project(rotated[i], pose.distance);
+  }
   int16_t lines = 0;
   for (int16_t e = 0; e < model->edges; ++e) {
     const Projected &a = projected[model->edge[e].a];

@@ -91,10 +91,14 @@ void Turn(Pose &pose, const Spin &spin);
 // about x, composed from the three elementary matrices.
 MATRIX Rotation(const Pose &pose);
 
-// A rotated point in view space, projected: page coordinates (any int32,
-// on or off the page) and the fixed-point depth in front of the camera.
+// A rotated point in view space, projected: page coordinates, on or off
+// the page, and the fixed-point depth in front of the camera. A point
+// within the unit sphere lands within +-2500; the page coordinates are kept
+// within +-(CLIP_LIMIT + 1) (beyond CLIP_LIMIT, Clip refuses an end
+// whatever its value), so that they fit 16 bits: 8 bytes a vertex.
 struct Projected {
-  int32_t x, y, z;
+  int16_t x, y;
+  int32_t z;
 };
 Projected Project(const POINT &rotated, int32_t distance);
 
@@ -122,7 +126,10 @@ int16_t RampFor(int32_t za, int32_t zb, int32_t distance);
 int32_t LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 // One frame of an object: its vertices rotated and projected, and its
-// edges clipped. The buffers come from the platform's heap.
+// edges clipped. The projected vertices are on the platform's heap; the
+// rotated ones pass through a few at a time (ROTATE_BATCH, on the stack),
+// as nothing after the projection reads them.
+const int16_t ROTATE_BATCH = 16;
 class Frame {
 public:
   // False when the heap is exhausted.
@@ -135,7 +142,6 @@ public:
   void Release();
 
   const Model *model = nullptr;
-  POINT *rotated = nullptr;
   Projected *projected = nullptr;
 };
 

@@ -84,14 +84,16 @@ void Handle(int16_t key, int16_t scan, Controls &c, wire::Pose &pose) {
   }
 }
 
-// The program's blocks on the heap, given back when it ends.
+// The program's blocks on the heap, given back when it ends. The pages
+// share one list of lines when the erase is a fill, which reads a page's
+// rows but not its lines: the list is only room to build a frame in.
 struct Blocks {
   wire::Model model;
   wire::Frame frame;
   wire::PageContents page[2];
   ~Blocks() {
-    for (wire::PageContents &p : page)
-      pc::Release(p.lines);
+    if (page[1].lines != page[0].lines) pc::Release(page[1].lines);
+    pc::Release(page[0].lines);
     frame.Release();
     wire::Release(model);
   }
@@ -103,17 +105,27 @@ int Run(const wiredemo::Options &o) {
   wire::Frame &frame = blocks.frame;
   wire::PageContents(&page)[2] = blocks.page;
   bool ready = wire::Make(o.object, model) && frame.Init(model);
-  for (wire::PageContents &p : page) {
-    p.lines = static_cast<wire::Line *>(
+  // The erase stays as chosen for the whole run (the m key changes the
+  // drawing, not the erase).
+  const int16_t lists = o.erase == wire::Erase::Redraw ? 2 : 1;
+  for (int16_t i = 0; i < lists; ++i) {
+    page[i].lines = static_cast<wire::Line *>(
         pc::Allocate(static_cast<size_t>(model.edges) * sizeof(wire::Line)));
-    ready = ready && p.lines != nullptr;
+    ready = ready && page[i].lines != nullptr;
   }
+  if (lists == 1) page[1].lines = page[0].lines;
   if (!ready) {
     fprintf(stderr, "wiredemo: not enough memory for the %s\n", o.object);
     return 1;
   }
 
   GRAPHICSMODE mode(_320by400in256);
+  // Without its row tables the mode draws nothing.
+  if (mode.Length == 0) {
+    if (!o.keep_mode) pc::SetVideoMode(0x03);
+    fprintf(stderr, "wiredemo: not enough memory for the %s\n", o.object);
+    return 1;
+  }
   // The ramps after the mode set, which loads the default palette.
   COLOUR ramp[wire::RAMPS];
   wire::LoadRamps(ramp);

@@ -47,12 +47,20 @@ GRAPHICSMODE::GRAPHICSMODE(MODE ThisMode) {
     Length = 400;
   }
   ScanTable = Table(Length);
-  // Without a row table nothing may be drawn: every row lies off the page.
-  if (ScanTable == nullptr) Length = 0;
-  for (int16_t i = 0; i < Length; ++i)
-    ScanTable[i] = static_cast<int16_t>(i * 80);
   Maxima = Table(Length);
   Minima = Table(Length);
+  // Without all three tables nothing may be drawn (the polygon filler
+  // writes Maxima and Minima for every row it fills): every row then lies
+  // off the page, and the tables that were taken go back to the heap.
+  if (ScanTable == nullptr || Maxima == nullptr || Minima == nullptr) {
+    pc::Release(ScanTable);
+    pc::Release(Maxima);
+    pc::Release(Minima);
+    ScanTable = Maxima = Minima = nullptr;
+    Length = 0;
+  }
+  for (int16_t i = 0; i < Length; ++i)
+    ScanTable[i] = static_cast<int16_t>(i * 80);
 }
 
 // The tables stay allocated and the display stays in its mode.
