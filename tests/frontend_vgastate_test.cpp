@@ -154,7 +154,7 @@ TEST(VgastateTool, PngIsTheScanoutFromTheStartAddress) {
     const char *snap;
     uint16_t start;
   } cases[] = {{"end.snap", 0}, {"line.snap", 0x8000}};
-  decltype(vga::Frame::rgb) previous;
+  std::vector<uint32_t> previous;
   for (const auto &c : cases) {
     frontend::Result r = frontend::Run(kVgastate, {"png", d / c.snap, d / "out.png"}, {}, "");
     ASSERT_EQ(r.status, 0) << r.err;

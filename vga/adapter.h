@@ -9,9 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <new>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "state.h"
@@ -50,28 +47,12 @@ public:
   void Clear() { events.clear(); }
 };
 
-// Storage for pixels whose new elements are left as they come when it grows
-// (std::allocator's would clear them first): whoever sizes a picture writes
-// every pixel of it.
-template <typename T> struct PixelAllocator : std::allocator<T> {
-  static_assert(std::is_trivially_default_constructible<T>::value, "pixels only");
-  PixelAllocator() = default;
-  template <typename U> PixelAllocator(const PixelAllocator<U> &) noexcept {}
-  template <typename U> struct rebind {
-    using other = PixelAllocator<U>;
-  };
-  template <typename U> void construct(U *) noexcept {}
-  template <typename U, typename... A> void construct(U *p, A &&...a) {
-    ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
-  }
-};
-
 // The picture the monitor shows, one entry per VGA pixel, 0x00RRGGBB with
 // 8 bits per channel (a DAC level v becomes v * 255 / 63, rounded).
 struct Frame {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t, PixelAllocator<uint32_t>> rgb;
+  std::vector<uint32_t> rgb;
 };
 
 // Computes the picture for a state, from `start` (a CRTC start address), the
