@@ -26,6 +26,12 @@ template <typename S, typename F> void Fields(S &s, F f) {
 
 } // namespace
 
+std::vector<uint8_t> Serialize(const State &s) {
+  std::vector<uint8_t> out(MAGIC, MAGIC + sizeof MAGIC);
+  out.reserve(STATE_FILE_SIZE);
+  Fields(s, [&](const uint8_t *p, size_t n) { out.insert(out.end(), p, p + n); });
+  return out;
+}
 
 void Serialize(const State &s, std::vector<uint8_t> &out) {
   if (out.size() != STATE_FILE_SIZE) out.resize(STATE_FILE_SIZE);
@@ -35,12 +41,6 @@ void Serialize(const State &s, std::vector<uint8_t> &out) {
     memcpy(out.data() + at, p, n);
     at += n;
   });
-}
-
-std::vector<uint8_t> Serialize(const State &s) {
-  std::vector<uint8_t> out;
-  Serialize(s, out);
-  return out;
 }
 
 bool Parse(const uint8_t *data, size_t size, State &out, std::string &error) {
