@@ -11,6 +11,7 @@
 // operation (Clear aside), and every pixel inside the box of the
 // operation's arguments. hLine, vLine and Rectangle must write exactly
 // their pixels; a polygon with fewer than three vertices nothing.
+// Coordinates lie mostly round the page, any 16-bit value after an escape.
 #include <string.h>
 
 #include <algorithm>
@@ -30,17 +31,20 @@ const uint32_t WINDOW = 0xA0000;
 const int MAX_OPERATIONS = 64;
 const int MAX_VERTICES = 8;
 
-vga::State *Ready;
 GRAPHICSMODE *Mode;
 
 struct Box {
   int32_t x0, y0, x1, y1; // inclusive
 };
 
-// The pixels one operation wrote: a stamp a pixel (the operation's number
-// marks it written), their count and the box round them.
+// The pixels one operation wrote, kept a page byte at a time (a byte holds
+// four pixels, one a plane): a stamp (the operation's number marks the byte
+// touched) and the planes written there, the pixels' count and the box
+// round them. One store is one look-up whatever its Map Mask.
+const int PAGE_BYTES = 32000; // 400 lines of 80 bytes
 struct Written {
-  uint32_t stamp[400][320] = {};
+  uint32_t stamp[PAGE_BYTES] = {};
+  uint8_t planes[PAGE_BYTES] = {};
   uint32_t now = 0;
   int64_t count = 0;
   Box box = {0, 0, -1, -1};
@@ -73,20 +77,24 @@ bool Decode(const std::vector<Event> &events, bool text, bool once) {
     }
     if (e.kind != Event::Write || mask < 0) return false;
     const uint32_t offset = e.where - WINDOW - Mode->Offset;
-    if (offset >= 32000) return false;
-    for (int plane = 0; plane < 4; ++plane) {
-      if (!(mask >> plane & 1)) continue;
-      const int32_t x = static_cast<int32_t>(offset % 80 * 4) + plane;
-      const int32_t y = static_cast<int32_t>(offset / 80);
-      if (w.stamp[y][x] == w.now) {
-        if (once) return false;
-        continue;
-      }
-      w.stamp[y][x] = w.now;
-      ++w.count;
-      w.box = {std::min(w.box.x0, x), std::min(w.box.y0, y), std::max(w.box.x1, x),
-               std::max(w.box.y1, y)};
+    if (offset >= PAGE_BYTES) return false;
+    if (w.stamp[offset] != w.now) {
+      w.stamp[offset] = w.now;
+      w.planes[offset] = 0;
     }
+    const int before = w.planes[offset];
+    if (once && (before & mask)) return false;
+    const int fresh = mask & ~before;
+    if (fresh == 0) continue;
+    w.planes[offset] = static_cast<uint8_t>(before | fresh);
+    w.count += __builtin_popcount(static_cast<unsigned>(fresh));
+    // Plane p holds the pixel at x = 4 * (offset % 80) + p.
+    const int32_t x = static_cast<int32_t>(offset % 80 * 4);
+    const int32_t y = static_cast<int32_t>(offset / 80);
+    const int32_t left = x + __builtin_ctz(static_cast<unsigned>(fresh));
+    const int32_t right = x + 31 - __builtin_clz(static_cast<unsigned>(fresh));
+    w.box = {std::min(w.box.x0, left), std::min(w.box.y0, y), std::max(w.box.x1, right),
+             std::max(w.box.y1, y)};
   }
   return true;
 }
@@ -105,37 +113,49 @@ bool Exactly(const Box &b) {
   return Inside(b) && Pixels->count == want;
 }
 
+// A coordinate: mostly -256..767, round the page (320 x 400) with room on
+// every side, so that ends and edges fall on the page as often as off it;
+// after an escape (a first value of F000 or above) any 16-bit value.
+int16_t Coordinate(fuzz::Input &in) {
+  const uint16_t v = in.U16();
+  if (v >= 0xF000) return in.I16();
+  return static_cast<int16_t>(v % 1024 - 256);
+}
+
 Box Sorted(int32_t a, int32_t b, int32_t c, int32_t d) {
   return {std::min(a, c), std::min(b, d), std::max(a, c), std::max(b, d)};
 }
 
-void Operate(vga::Adapter &adapter, fuzz::Input &in) {
+// `cleared`: the pages whose Clear this input has checked (bit 0 page 0,
+// bit 1 page 1).
+void Operate(vga::Adapter &adapter, fuzz::Input &in, unsigned &cleared) {
   const uint8_t op = in.U8() % 8;
   adapter.trace.Clear();
   switch (op) {
   case 0: { // hLine
-    const int16_t x0 = in.I16(), x1 = in.I16(), y = in.I16();
+    const int16_t x0 = Coordinate(in), x1 = Coordinate(in), y = Coordinate(in);
     Mode->hLine(x0, x1, y, in.U8());
     FUZZ_CHECK(Decode(adapter.trace.events, false, true));
     FUZZ_CHECK(Exactly(Sorted(x0, y, x1, y)));
     break;
   }
   case 1: { // vLine
-    const int16_t x = in.I16(), y0 = in.I16(), y1 = in.I16();
+    const int16_t x = Coordinate(in), y0 = Coordinate(in), y1 = Coordinate(in);
     Mode->vLine(x, y0, y1, in.U8());
     FUZZ_CHECK(Decode(adapter.trace.events, false, true));
     FUZZ_CHECK(Exactly(Sorted(x, y0, x, y1)));
     break;
   }
   case 2: { // Rectangle
-    const int16_t x0 = in.I16(), y0 = in.I16(), x1 = in.I16(), y1 = in.I16();
+    const int16_t x0 = Coordinate(in), y0 = Coordinate(in), x1 = Coordinate(in),
+                  y1 = Coordinate(in);
     Mode->Rectangle(x0, y0, x1, y1, in.U8());
     FUZZ_CHECK(Decode(adapter.trace.events, false, true));
     FUZZ_CHECK(Exactly(Sorted(x0, y0, x1, y1)));
     break;
   }
   case 3: { // OutText, either form, up to 24 bytes of any value
-    const int16_t x = in.I16(), y = in.I16();
+    const int16_t x = Coordinate(in), y = Coordinate(in);
     const bool opaque = in.U8() & 1;
     char text[25];
     const size_t n = in.U8() % 25;
@@ -187,6 +207,16 @@ void Operate(vga::Adapter &adapter, fuzz::Input &in) {
     break;
   }
   case 6: // Clear: every byte of the drawing page, all four planes at once
+    // Its stores depend on the drawing page alone (the colour is only their
+    // value, which no check reads): a page's first Clear in an input is
+    // checked, a repeat runs untraced.
+    if (cleared >> Mode->Page & 1) {
+      adapter.trace.on = false;
+      Mode->Clear(in.U8());
+      adapter.trace.on = true;
+      break;
+    }
+    cleared |= 1u << Mode->Page;
     Mode->Clear(in.U8());
     FUZZ_CHECK(Decode(adapter.trace.events, false, false));
     FUZZ_CHECK(Pixels->count == 320 * 400);
@@ -200,26 +230,35 @@ void Operate(vga::Adapter &adapter, fuzz::Input &in) {
 
 } // namespace
 
+// The adapter every input starts from (a new adapter with the mode's state
+// loaded), and the one each input runs on: restored from it, so that its
+// memory and its trace's storage are kept for the whole run.
+vga::Adapter *Prepared, *Run;
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   static vga::Adapter setup;
   host::Bind(&setup);
   Mode = new GRAPHICSMODE(_320by400in256);
   Pixels = new Written;
-  Ready = new vga::State(setup.state());
   host::Bind(nullptr);
+  Prepared = new vga::Adapter;
+  Prepared->Load(setup.state());
+  Run = new vga::Adapter;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  auto adapter = std::make_unique<vga::Adapter>();
-  adapter->Load(*Ready);
-  host::Bind(adapter.get());
+  vga::Adapter &adapter = *Run;
+  adapter.Restore(*Prepared);
+  host::Bind(&adapter);
   Mode->Page = 1;
   Mode->Offset = 0x8000;
-  adapter->trace.on = true;
+  adapter.trace.Clear();
+  adapter.trace.on = true;
   fuzz::Input in(data, size);
+  unsigned cleared = 0;
   for (int n = 0; n < MAX_OPERATIONS && !in.Empty(); ++n)
-    Operate(*adapter, in);
+    Operate(adapter, in, cleared);
   host::Bind(nullptr);
   return 0;
 }

@@ -176,9 +176,11 @@ int main(int argc, char **argv) {
   // flat triangle (vertices as the target reads them: a byte below 16 for
   // a far one, then x, y, u, v), a textured square on a 2 x 2 map, a clear.
   Program raster;
-  raster.U8(0).U16(3).U16(316).U16(7).U8(9);
-  raster.U8(2).U16(10).U16(20).U16(60).U16(90).U8(5);
-  raster.U8(3).U16(13).U16(100).U8(0).U8(5).U8('H').U8('i').U8('!').U8(0xDB).U8(0x01).U8(15);
+  // Line, rectangle and text coordinates c are written as c + 256.
+  raster.U8(0).U16(3 + 256).U16(316 + 256).U16(7 + 256).U8(9);
+  raster.U8(2).U16(10 + 256).U16(20 + 256).U16(60 + 256).U16(90 + 256).U8(5);
+  raster.U8(3).U16(13 + 256).U16(100 + 256).U8(0).U8(5).U8('H').U8('i').U8('!').U8(0xDB);
+  raster.U8(0x01).U8(15);
   raster.U8(4).U8(3);
   const unsigned triangle[3][2] = {{50, 20}, {90, 60}, {20, 80}};
   for (const auto &v : triangle)

@@ -32,10 +32,9 @@ const size_t REGISTER_BYTES = offsetof(vga::State, dac);
 const size_t DAC_BYTES = sizeof(vga::State::dac);
 const size_t SHORT_INPUT = 4096;
 
-// Two files per process, rewritten for each input: one for the inputs as
-// they come, one for the snapshots made of short ones. Each stays open and
-// is overwritten in place, so that its pages are not given back and taken
-// again for every input.
+// The inputs as they come go to a file, rewritten for each: it stays open
+// and is overwritten in place, so that its pages are not given back and
+// taken again for every input. The writer's file is the other.
 struct File {
   std::string path;
   int fd = -1;
@@ -46,7 +45,7 @@ struct File {
     FUZZ_CHECK(ftruncate(fd, static_cast<off_t>(size)) == 0);
   }
 };
-File Files[3]; // the inputs, the snapshots made of short ones, the writer's
+File Files[2]; // the inputs, the writer's
 
 // Kept from input to input: each is a quarter of a megabyte.
 vga::State *Parsed, *FromFile;
@@ -70,7 +69,8 @@ int CountAfterColon(const std::string &line) {
 // register s has set is named, whatever its value), no DAC entry, and up to
 // eight plane bytes, placed by s's own bytes. Each difference is reported,
 // and only those: a line per register, DAC lines that cover the entries that
-// differ, plane lines whose counts add up to the plane bytes changed.
+// differ, plane lines whose counts add up to the plane bytes changed. (That
+// s has no difference with itself is Examine's check.)
 // `n` comes in equal to s and becomes the neighbour. Without
 // `registers_too` the neighbour keeps s's registers: the lines that name
 // them depend on the registers alone, and were checked when the register
@@ -120,7 +120,6 @@ void DiffWithNeighbour(const vga::State &s, vga::State &n, bool registers_too) {
   FUZZ_CHECK(register_lines == registers);
   FUZZ_CHECK(dac_entries == dac);
   FUZZ_CHECK(plane_bytes == changed);
-  FUZZ_CHECK(vgastate::Diff(s, s).empty());
 }
 
 // What was seen before (see seen.h). The scan-out's work and size depend
@@ -129,10 +128,11 @@ void DiffWithNeighbour(const vga::State &s, vga::State &n, bool registers_too) {
 // on the contents at all: each copies or compares every byte the same way.
 // For a snapshot made of a short input those are checked once for each set
 // of the scan-out's registers; every input that is itself a snapshot file
-// goes through the reader, the serializer and the diff with itself. The
+// goes through the reader, the serializer and the diff with itself, an input
+// of any other size through the reader once for each size. The
 // diff's lines for the registers depend on all of them: once for each
 // register set.
-fuzz::Seen Drawn, Named;
+fuzz::Seen Drawn, Named, Sized;
 
 // The registers that the scan-out reads (the reg:: accessors of
 // vga/render.cpp), with the start address; the palette entries, which give
@@ -163,8 +163,17 @@ void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool al
   // same state; the picture.
   if (fresh) {
     std::string error;
-    FUZZ_CHECK(vga::WriteStateFile(Files[2].path, s, error));
-    FUZZ_CHECK(vga::ReadStateFile(Files[2].path, copy, error));
+    FUZZ_CHECK(vga::WriteStateFile(Files[1].path, s, error));
+    // Byte for byte the file that s was read from: the reader's check below
+    // covers that file too.
+    static std::vector<uint8_t> bytes(vga::STATE_FILE_SIZE + 1);
+    const int fd = open(Files[1].path.c_str(), O_RDONLY);
+    FUZZ_CHECK(fd >= 0);
+    const ssize_t got = read(fd, bytes.data(), bytes.size());
+    close(fd);
+    FUZZ_CHECK(got == static_cast<ssize_t>(vga::STATE_FILE_SIZE) &&
+               memcmp(bytes.data(), file, vga::STATE_FILE_SIZE) == 0);
+    FUZZ_CHECK(vga::ReadStateFile(Files[1].path, copy, error));
     FUZZ_CHECK(memcmp(&copy, &s, sizeof s) == 0);
     FUZZ_CHECK(vga::Serialize(s) == written); // the form that makes a new vector
 
@@ -179,10 +188,12 @@ void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool al
   DiffWithNeighbour(s, copy, !Named.Before(&s.misc, REGISTER_BYTES));
 }
 
-// `made`: a snapshot made of a short input, well-formed by construction; it
-// goes through the file reader when its scan-out registers are new. Any
-// other input goes through it every time.
-void Read(const uint8_t *data, size_t size, File &file, bool made) {
+// `made`: a snapshot made of a short input, well-formed by construction;
+// when its scan-out registers are new, the writer's file of it, which has
+// its bytes, goes through the file reader. Any other input goes through it
+// as it is.
+void Read(const uint8_t *data, size_t size, bool made) {
+  File &file = Files[0];
   const std::string &path = file.path;
   vga::State &s = *Parsed;
   std::string error;
@@ -190,13 +201,20 @@ void Read(const uint8_t *data, size_t size, File &file, bool made) {
   bool snapshot = size == vga::STATE_FILE_SIZE && memcmp(data, MAGIC, MAGIC_BYTES) == 0;
   FUZZ_CHECK(ok == snapshot);
   FUZZ_CHECK(ok || StartsWith(error, "not a VGA snapshot: "));
+  // The file reader hands the bytes of a file of any other size than a
+  // snapshot's to nothing: what it says depends on the size alone, checked
+  // once for each.
+  if (size != vga::STATE_FILE_SIZE) {
+    const uint64_t bytes = size;
+    if (Sized.Before(reinterpret_cast<const uint8_t *>(&bytes), sizeof bytes)) return;
+  }
   uint8_t key[fuzz::Seen::KEY_BYTES];
   bool fresh = ok && !Drawn.Before(key, ScanoutKey(s, key));
 
   vga::State &r = *FromFile;
-  if (made && !fresh) {
-    r = s;
-    Examine(s, r, data, false, false);
+  if (made) {
+    if (!fresh) r = s;
+    Examine(s, r, data, fresh, fresh);
     return;
   }
   // The same bytes as a file, through the reader that vgastate calls.
@@ -223,8 +241,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
                                                          : "/tmp";
   std::string base = in + "/snapshot-fuzz-" + std::to_string(getpid());
   Files[0].path = base + ".snap";
-  Files[1].path = base + "-made.snap";
-  Files[2].path = base + "-written.snap";
+  Files[1].path = base + "-written.snap";
   // Neither a missing file nor no data at all is a crash.
   vga::State s;
   std::string error;
@@ -245,7 +262,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  Read(data, size, Files[0], false);
+  Read(data, size, false);
   if (size > SHORT_INPUT) return 0;
 
   std::vector<uint8_t> &file = *Made;
@@ -267,6 +284,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       filled += n;
     }
   }
-  Read(file.data(), file.size(), Files[1], true);
+  Read(file.data(), file.size(), true);
   return 0;
 }

@@ -166,9 +166,14 @@ TEST(VgaRender, TextModeIsABlank720By400Screen) {
     ASSERT_EQ(v, 0u);
 }
 
+// One frame drawn into again and again, growing and shrinking, gives the
+// picture a new frame gets.
 TEST(VgaRender, AnyRegisterContentsGiveABoundedFrame) {
   std::mt19937 rng(12345);
   auto s = vga_test::NewState();
+  for (auto &plane : s->planes)
+    for (uint8_t &b : plane)
+      b = static_cast<uint8_t>(rng());
   vga::Frame f;
   for (int i = 0; i < 300; ++i) {
     uint8_t *regs[] = {&s->misc, s->seq, s->gc, s->crtc, s->attr};
@@ -182,10 +187,15 @@ TEST(VgaRender, AnyRegisterContentsGiveABoundedFrame) {
       s->seq[1] &= ~0x20;
       s->attr[0x10] |= 1;
     }
-    vga::Render(*s, static_cast<uint16_t>(rng()), static_cast<uint8_t>(rng()), f);
+    const uint16_t start = static_cast<uint16_t>(rng());
+    const uint8_t mask = static_cast<uint8_t>(rng());
+    vga::Render(*s, start, mask, f);
     ASSERT_LE(f.width, 1024);
     ASSERT_LE(f.height, 1024);
     ASSERT_EQ(f.rgb.size(), static_cast<size_t>(f.width) * f.height);
+    vga::Frame fresh;
+    vga::Render(*s, start, mask, fresh);
+    ASSERT_TRUE(f.rgb == fresh.rgb) << i;
   }
 }
 

@@ -103,13 +103,21 @@ void Planes(std::vector<std::string> &out, const vga::State &a, const vga::State
     for (int page = 0; page < 2; ++page) {
       if (memcmp(pa + page * kPage, pb + page * kPage, kPage) == 0) continue;
       const int rows = (kPage + kRow - 1) / kRow;
+      // Rows r to r + count - 1 (those of them on the page) are equal.
+      auto same = [&](int r, int count) {
+        int o = page * kPage + r * kRow;
+        int n = std::min(count * kRow, (page + 1) * kPage - o);
+        return memcmp(pa + o, pb + o, static_cast<size_t>(n)) == 0;
+      };
+      auto row_differs = [&](int r) { return !same(r, 1); };
+      // Equal stretches go by a block of rows at a time.
+      const int kBlock = 16;
       int row = 0;
       while (row < rows) {
-        auto row_differs = [&](int r) {
-          int o = page * kPage + r * kRow;
-          int n = std::min(kRow, (page + 1) * kPage - o);
-          return memcmp(pa + o, pb + o, static_cast<size_t>(n)) != 0;
-        };
+        if (row % kBlock == 0 && same(row, kBlock)) {
+          row += kBlock;
+          continue;
+        }
         if (!row_differs(row)) {
           ++row;
           continue;

@@ -21,6 +21,11 @@ namespace vga {
 // whole word), recorded before the adapter splits it into index and value.
 struct Event {
   enum Kind : uint8_t { In, Out, Read, Write, Bios };
+  // Left unset: the trace sets every field as it records (a cleared Event
+  // cost a memset call per bus cycle in a sanitizer build).
+  Event() {}
+  Event(Kind k, uint8_t w, bool bios, uint32_t at, uint32_t v)
+      : kind(k), width(w), from_bios(bios), where(at), value(v) {}
   Kind kind;
   uint8_t width;  // 1 or 2 bytes; for Bios, 0
   bool from_bios; // made by the video BIOS on behalf of a call

@@ -80,6 +80,25 @@ void Palette(const State &s, uint8_t dac_mask, uint32_t rgb[256]) {
   }
 }
 
+namespace {
+
+// Resizes a picture's buffer. It grows by copies of a block of zeros: a
+// resize would clear the new pixels one store at a time in a sanitizer
+// build, where that took a quarter of the time of drawing a snapshot.
+void Size(std::vector<uint32_t> &rgb, size_t n) {
+  static const uint32_t zeros[4096] = {};
+  if (rgb.size() < n) {
+    rgb.reserve(n);
+    while (rgb.size() < n) {
+      const size_t k = std::min(n - rgb.size(), sizeof zeros / sizeof zeros[0]);
+      rgb.insert(rgb.end(), zeros, zeros + k);
+    }
+  }
+  rgb.resize(n);
+}
+
+} // namespace
+
 void Render(const State &s, uint16_t start, const uint32_t dac_rgb[256], Frame &out) {
   bool graphics = reg::Graphics(s);
   bool colour256 = graphics && reg::Shift256(s) && reg::Colour8Bit(s);
@@ -103,7 +122,7 @@ void Render(const State &s, uint16_t start, const uint32_t dac_rgb[256], Frame &
   out.width = static_cast<int>(width);
   out.height = static_cast<int>(height);
   // Every pixel of a picture is written below: the buffer is only resized.
-  out.rgb.resize(static_cast<size_t>(width) * height);
+  Size(out.rgb, static_cast<size_t>(width) * height);
 
   // A sequencer in reset, the screen-off bit or sync disabled: no picture.
   if (!graphics || !reg::SeqRunning(s) || reg::ScreenOff(s) || !reg::SyncEnabled(s)) {
