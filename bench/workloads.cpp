@@ -95,8 +95,7 @@ void NoSetup() {}
 
 void DemoLine() { mode->WuLine(10, 10, 300, 200, grey.get()); }
 
-// WuLine's algorithm, step for step, with PUTPIXEL a store into a linear
-// 320 x 400 byte buffer.
+// The baselines' linear 320 x 400 byte buffer, and PUTPIXEL into it.
 uint8_t linear[320 * 400];
 
 inline void LinearPixel(int16_t x, int16_t y, int16_t Colour) {
@@ -104,8 +103,10 @@ inline void LinearPixel(int16_t x, int16_t y, int16_t Colour) {
   linear[y * 320 + x] = static_cast<uint8_t>(Colour);
 }
 
-__attribute__((noinline)) void LinearWuLine(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1,
-                                            const COLOUR *Colour) {
+// WuLine's algorithm, step for step and every branch of it, with PUTPIXEL a
+// store into the linear 320 x 400 buffer.
+__attribute__((noinline)) void PlainWuLine(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1,
+                                           const COLOUR *Colour) {
   int16_t BaseColour;
   int16_t NumLevels;
   uint16_t IntensityBits;
@@ -126,21 +127,56 @@ __attribute__((noinline)) void LinearWuLine(int16_t X0, int16_t Y0, int16_t X1, 
     DeltaX = static_cast<uint16_t>(X0 - X1);
   }
   uint16_t DeltaY = static_cast<uint16_t>(Y1 - Y0);
+  if (DeltaY == 0) {
+    for (; DeltaX != 0; --DeltaX) {
+      X0 = static_cast<int16_t>(X0 + XDir);
+      LinearPixel(X0, Y0, BaseColour);
+    }
+    return;
+  }
+  if (DeltaX == 0) {
+    for (; DeltaY != 0; --DeltaY) {
+      ++Y0;
+      LinearPixel(X0, Y0, BaseColour);
+    }
+    return;
+  }
+  if (DeltaX == DeltaY) {
+    for (; DeltaY != 0; --DeltaY) {
+      X0 = static_cast<int16_t>(X0 + XDir);
+      ++Y0;
+      LinearPixel(X0, Y0, BaseColour);
+    }
+    return;
+  }
   uint16_t ErrorAcc = 0;
   const uint16_t IntensityShift =
       IntensityBits > 16 ? 0 : static_cast<uint16_t>(16 - IntensityBits);
   const uint16_t WeightingComplementMask = static_cast<uint16_t>(NumLevels - 1);
-  // The demo line is X-major: only that branch of the algorithm is needed.
-  const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaY) << 16) / DeltaX);
-  for (uint16_t Steps = static_cast<uint16_t>(DeltaX - 1); Steps != 0; --Steps) {
-    const uint16_t ErrorAccTemp = ErrorAcc;
-    ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);
-    if (ErrorAcc <= ErrorAccTemp) ++Y0;
-    X0 = static_cast<int16_t>(X0 + XDir);
-    const uint16_t Weighting = static_cast<uint16_t>(ErrorAcc >> IntensityShift);
-    LinearPixel(X0, Y0, static_cast<int16_t>(BaseColour + Weighting));
-    LinearPixel(X0, static_cast<int16_t>(Y0 + 1),
-                static_cast<int16_t>(BaseColour + (Weighting ^ WeightingComplementMask)));
+  if (DeltaY > DeltaX) {
+    const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaX) << 16) / DeltaY);
+    for (uint16_t Steps = static_cast<uint16_t>(DeltaY - 1); Steps != 0; --Steps) {
+      const uint16_t ErrorAccTemp = ErrorAcc;
+      ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);
+      if (ErrorAcc <= ErrorAccTemp) X0 = static_cast<int16_t>(X0 + XDir);
+      ++Y0;
+      const uint16_t Weighting = static_cast<uint16_t>(ErrorAcc >> IntensityShift);
+      LinearPixel(X0, Y0, static_cast<int16_t>(BaseColour + Weighting));
+      LinearPixel(static_cast<int16_t>(X0 + XDir), Y0,
+                  static_cast<int16_t>(BaseColour + (Weighting ^ WeightingComplementMask)));
+    }
+  } else {
+    const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaY) << 16) / DeltaX);
+    for (uint16_t Steps = static_cast<uint16_t>(DeltaX - 1); Steps != 0; --Steps) {
+      const uint16_t ErrorAccTemp = ErrorAcc;
+      ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);
+      if (ErrorAcc <= ErrorAccTemp) ++Y0;
+      X0 = static_cast<int16_t>(X0 + XDir);
+      const uint16_t Weighting = static_cast<uint16_t>(ErrorAcc >> IntensityShift);
+      LinearPixel(X0, Y0, static_cast<int16_t>(BaseColour + Weighting));
+      LinearPixel(X0, static_cast<int16_t>(Y0 + 1),
+                  static_cast<int16_t>(BaseColour + (Weighting ^ WeightingComplementMask)));
+    }
   }
   LinearPixel(X1, Y1, BaseColour);
   Keep(linear);
@@ -152,7 +188,7 @@ void PlainGrey() {
   plain_grey.NumLevels = 32;
   plain_grey.IntensityBits = 5;
 }
-void PlainLine() { LinearWuLine(10, 10, 300, 200, &plain_grey); }
+void PlainLine() { PlainWuLine(10, 10, 300, 200, &plain_grey); }
 
 // Pixels the demo line writes: two a step between its end points, and those.
 const double LINE_PIXELS = 2.0 * (290 - 1) + 2;
@@ -435,85 +471,6 @@ void PlainSolidFrame() {
 }
 
 // ---- a frame of wiredemo ----------------------------------------------------------
-
-// WuLine's algorithm, step for step and every branch of it, with PUTPIXEL a
-// store into the linear 320 x 400 buffer.
-__attribute__((noinline)) void PlainWuLine(int16_t X0, int16_t Y0, int16_t X1, int16_t Y1,
-                                           const COLOUR *Colour) {
-  int16_t BaseColour;
-  int16_t NumLevels;
-  uint16_t IntensityBits;
-  Colour->Get(&BaseColour, &NumLevels, &IntensityBits);
-  if (Y0 > Y1) {
-    int16_t Swap = Y0;
-    Y0 = Y1;
-    Y1 = Swap;
-    Swap = X0;
-    X0 = X1;
-    X1 = Swap;
-  }
-  LinearPixel(X0, Y0, BaseColour);
-  int16_t XDir = 1;
-  uint16_t DeltaX = static_cast<uint16_t>(X1 - X0);
-  if (X1 < X0) {
-    XDir = -1;
-    DeltaX = static_cast<uint16_t>(X0 - X1);
-  }
-  uint16_t DeltaY = static_cast<uint16_t>(Y1 - Y0);
-  if (DeltaY == 0) {
-    for (; DeltaX != 0; --DeltaX) {
-      X0 = static_cast<int16_t>(X0 + XDir);
-      LinearPixel(X0, Y0, BaseColour);
-    }
-    return;
-  }
-  if (DeltaX == 0) {
-    for (; DeltaY != 0; --DeltaY) {
-      ++Y0;
-      LinearPixel(X0, Y0, BaseColour);
-    }
-    return;
-  }
-  if (DeltaX == DeltaY) {
-    for (; DeltaY != 0; --DeltaY) {
-      X0 = static_cast<int16_t>(X0 + XDir);
-      ++Y0;
-      LinearPixel(X0, Y0, BaseColour);
-    }
-    return;
-  }
-  uint16_t ErrorAcc = 0;
-  const uint16_t IntensityShift =
-      IntensityBits > 16 ? 0 : static_cast<uint16_t>(16 - IntensityBits);
-  const uint16_t WeightingComplementMask = static_cast<uint16_t>(NumLevels - 1);
-  if (DeltaY > DeltaX) {
-    const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaX) << 16) / DeltaY);
-    for (uint16_t Steps = static_cast<uint16_t>(DeltaY - 1); Steps != 0; --Steps) {
-      const uint16_t ErrorAccTemp = ErrorAcc;
-      ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);
-      if (ErrorAcc <= ErrorAccTemp) X0 = static_cast<int16_t>(X0 + XDir);
-      ++Y0;
-      const uint16_t Weighting = static_cast<uint16_t>(ErrorAcc >> IntensityShift);
-      LinearPixel(X0, Y0, static_cast<int16_t>(BaseColour + Weighting));
-      LinearPixel(static_cast<int16_t>(X0 + XDir), Y0,
-                  static_cast<int16_t>(BaseColour + (Weighting ^ WeightingComplementMask)));
-    }
-  } else {
-    const uint16_t ErrorAdj = static_cast<uint16_t>((static_cast<uint32_t>(DeltaY) << 16) / DeltaX);
-    for (uint16_t Steps = static_cast<uint16_t>(DeltaX - 1); Steps != 0; --Steps) {
-      const uint16_t ErrorAccTemp = ErrorAcc;
-      ErrorAcc = static_cast<uint16_t>(ErrorAcc + ErrorAdj);
-      if (ErrorAcc <= ErrorAccTemp) ++Y0;
-      X0 = static_cast<int16_t>(X0 + XDir);
-      const uint16_t Weighting = static_cast<uint16_t>(ErrorAcc >> IntensityShift);
-      LinearPixel(X0, Y0, static_cast<int16_t>(BaseColour + Weighting));
-      LinearPixel(X0, static_cast<int16_t>(Y0 + 1),
-                  static_cast<int16_t>(BaseColour + (Weighting ^ WeightingComplementMask)));
-    }
-  }
-  LinearPixel(X1, Y1, BaseColour);
-  Keep(linear);
-}
 
 // The plain buffer as a canvas: the same frame's lines by the same
 // algorithm, the erase a memset of the same rows.

@@ -20,8 +20,10 @@ screenshots: build
 	@scripts/deps.sh imagemagick
 	@mkdir -p docs
 	printf 'ab' | VGA_DISPLAY=none VGA_SCREENSHOTS=docs build/bin/flipdemo
-	scripts/wiredemo_gif.sh build/bin/wiredemo docs/wiredemo.gif
-	scripts/wiredemo_solid_gif.sh build/bin/wiredemo docs/wiredemo-solid.gif
+	scripts/wiredemo_gif.sh build/bin/wiredemo docs/wiredemo.gif 96 \
+	  "--object cube" "--object icosahedron" "--object torus"
+	scripts/wiredemo_gif.sh build/bin/wiredemo docs/wiredemo-solid.gif 96 \
+	  "--draw solid --object icosahedron" "--draw texture --object cube"
 
 # flipdemo under Xvfb, keys sent with xdotool, the window compared with the
 # headless screenshots.

@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# docs/wiredemo.gif: wiredemo run headless with VGA_RECORD, a PNG at every
-# page flip, for each object in turn; every second frame (35 a second) goes
-# into one looping GIF, scaled to 4:3 as the monitor shows the 320 x 400 mode.
-#   scripts/wiredemo_gif.sh path/to/wiredemo out.gif [frames per object]
+# An animation of wiredemo for docs/: the program run headless with
+# VGA_RECORD (a PNG at every page flip), once for each view given (its
+# arguments in one word each: "--object cube", "--draw texture --object cube");
+# every second frame (35 a second) goes into one looping GIF, scaled to 4:3 as
+# the monitor shows the 320 x 400 mode.
+#   scripts/wiredemo_gif.sh path/to/wiredemo out.gif FRAMES VIEW...
 set -euo pipefail
 program=$1
 out=$2
-frames=${3:-96}
+frames=$3
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pictures=()
-for object in cube icosahedron torus; do
-  echo "wiredemo --object $object: $frames frames"
-  VGA_DISPLAY=none VGA_RECORD="$work/$object" "$program" --object "$object" --frames "$frames" >/dev/null
+run=0
+for view in "$@"; do
+  run=$((run + 1))
+  read -r -a args <<<"$view"
+  echo "wiredemo $view: $frames frames"
+  VGA_DISPLAY=none VGA_RECORD="$work/$run" "$program" "${args[@]}" --frames "$frames" >/dev/null
   n=0
-  for png in "$work/$object"/wiredemo-*.png; do
+  for png in "$work/$run"/wiredemo-*.png; do
     n=$((n + 1))
     [ $((n % 2)) -eq 1 ] && pictures+=("$png")
   done
