@@ -28,8 +28,8 @@ const uint32_t WINDOW = 0xA0000; // segment 0xA000
 const uint32_t ROW_BYTES = 80;
 const int MAX_OPERATIONS = 256;
 // FlipPage polls Input Status for up to two frames (some 30000 port reads):
-// two flips an input, one to each page, each from any point of a frame
-// (the time before it is the input's); a third would be the first again.
+// two flips an input, one to each page, each from a point of a frame that
+// the input chooses (see Lead); a third would be the first again.
 const int MAX_FLIPS = 2;
 // Lines of any length, but not hundreds of 65535-pixel ones in one input.
 const uint32_t LINE_STEPS = 1u << 18;
@@ -185,9 +185,33 @@ void Blit(Run &r, fuzz::Input &in) {
   FUZZ_CHECK(r.State().gc[5] == before->gc[5]);
 }
 
+// Where in a frame a flip starts. Its two waits poll Input Status, a port
+// read at a time, until a retrace under way ends and the next one begins:
+// the time up to that retrace says nothing that the checks do not see from
+// a few lines before it, and costs thousands of reads a frame. So a flip
+// mostly starts 1 to 3200 dots (four lines) before a retrace begins, where
+// it also meets a retrace that begins between its two start address writes;
+// when the first byte's low five bits are 10h (one value in 32, and neither
+// 00 nor FF, the bytes that inputs are full of), up to four lines after one
+// has begun: in the retrace, or just past it, each a wait of a whole frame.
+void Lead(Run &r, fuzz::Input &in) {
+  vga::Adapter &a = r.adapter;
+  uint8_t how = in.U8();
+  const uint64_t lines = 4 * static_cast<uint64_t>(a.LineDots());
+  uint64_t near = in.U16() % lines;
+  uint64_t to = a.DotsToRetrace();
+  if ((how & 0x1F) == 0x10) {
+    a.Advance(to + near);
+    return;
+  }
+  // 100 dots before for a 0, as at the end of the input: within a port
+  // cycle of the retrace, the first poll already finds it begun.
+  uint64_t before = (near + 100) % lines + 1;
+  a.Advance(to > before ? to - before : 0);
+}
+
 void Flip(Run &r, fuzz::Input &in) {
-  // Some time first, so that the flip starts anywhere in a frame.
-  r.adapter.Advance(in.U32() % (2 * r.adapter.FrameDots()));
+  Lead(r, in);
   if (r.flips++ >= MAX_FLIPS) return;
   uint16_t page = r.mode->Page;
   // The polls are not traced (tens of thousands of them); instead, the
