@@ -126,13 +126,15 @@ void DiffWithNeighbour(const vga::State &s, vga::State &n, bool registers_too) {
 // only on the registers it reads (below); the file writer's and reader's
 // work, the serializer's and the diff of a state with itself do not depend
 // on the contents at all: each copies or compares every byte the same way.
-// For a snapshot made of a short input those are checked once for each set
-// of the scan-out's registers; every input that is itself a snapshot file
-// goes through the reader, the serializer and the diff with itself, an input
-// of any other size through the reader once for each size. The
-// diff's lines for the registers depend on all of them: once for each
-// register set.
-fuzz::Seen Drawn, Named, Sized;
+// Every input that is itself a snapshot file goes through all of them, an
+// input of any other size through the reader once for each size. For a
+// snapshot made of a short input, the serializer and the diff with itself
+// are checked once for each set of the scan-out's registers, and the
+// writer's file (a quarter of a megabyte through the file system each time)
+// once for each length of the pattern that fills its planes. The diff's
+// lines for the registers depend on all of them: once for each register
+// set.
+fuzz::Seen Drawn, Named, Sized, Patterned;
 
 // The registers that the scan-out reads (the reg:: accessors of
 // vga/render.cpp), with the start address; the palette entries, which give
@@ -147,21 +149,27 @@ size_t ScanoutKey(const vga::State &s, uint8_t key[fuzz::Seen::KEY_BYTES]) {
 }
 
 // A snapshot read back: what vgastate png and vgastate diff do with it.
-// `copy` is equal to s; it is used up. `all`: the checks whose outcome does
-// not depend on the contents too; `fresh`: s has new scan-out registers.
-void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool all, bool fresh) {
+// `copy` is equal to s; it is used up. `as_file`: s was read from an input
+// that is a snapshot file; `fresh`: s has new scan-out registers; `write`:
+// s goes through the writer and back.
+void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool as_file,
+             bool fresh, bool write) {
   // The file's bytes come back as they were; a state has no difference with
   // itself.
   static std::vector<uint8_t> written;
-  if (all || fresh) {
+  if (as_file || fresh) {
     vga::Serialize(s, written);
     FUZZ_CHECK(written.size() == vga::STATE_FILE_SIZE &&
                memcmp(written.data(), file, vga::STATE_FILE_SIZE) == 0);
     FUZZ_CHECK(vgastate::Diff(s, s).empty());
   }
+  // The form that makes a new vector is the one above into a vector of its
+  // own: a quarter of a megabyte of fresh memory each time, so it is held
+  // against the file for inputs that are files, not for each register set.
+  if (as_file) FUZZ_CHECK(vga::Serialize(s) == written);
   // The writer of vgastate and the programs writes what reads back as the
-  // same state; the picture.
-  if (fresh) {
+  // same state.
+  if (write) {
     std::string error;
     FUZZ_CHECK(vga::WriteStateFile(Files[1].path, s, error));
     // Byte for byte the file that s was read from: the reader's check below
@@ -175,8 +183,9 @@ void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool al
                memcmp(bytes.data(), file, vga::STATE_FILE_SIZE) == 0);
     FUZZ_CHECK(vga::ReadStateFile(Files[1].path, copy, error));
     FUZZ_CHECK(memcmp(&copy, &s, sizeof s) == 0);
-    FUZZ_CHECK(vga::Serialize(s) == written); // the form that makes a new vector
-
+  }
+  // The picture.
+  if (fresh) {
     uint16_t start = static_cast<uint16_t>((s.crtc[0x0C] << 8) | s.crtc[0x0D]);
     static vga::Frame frame; // up to 4 MiB: one buffer for the whole run
     vga::Render(s, start, frame);
@@ -188,11 +197,11 @@ void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool al
   DiffWithNeighbour(s, copy, !Named.Before(&s.misc, REGISTER_BYTES));
 }
 
-// `made`: a snapshot made of a short input, well-formed by construction;
-// when its scan-out registers are new, the writer's file of it, which has
-// its bytes, goes through the file reader. Any other input goes through it
-// as it is.
-void Read(const uint8_t *data, size_t size, bool made) {
+// `made`: a snapshot made of a short input, well-formed by construction,
+// whose planes repeat a pattern of `pattern` bytes; when that length is
+// new, the writer's file of it, which has its bytes, goes through the file
+// reader. Any other input goes through it as it is.
+void Read(const uint8_t *data, size_t size, bool made, size_t pattern = 0) {
   File &file = Files[0];
   const std::string &path = file.path;
   vga::State &s = *Parsed;
@@ -213,8 +222,10 @@ void Read(const uint8_t *data, size_t size, bool made) {
 
   vga::State &r = *FromFile;
   if (made) {
-    if (!fresh) r = s;
-    Examine(s, r, data, fresh, fresh);
+    const uint64_t length = pattern;
+    bool write = !Patterned.Before(reinterpret_cast<const uint8_t *>(&length), sizeof length);
+    if (!write) r = s;
+    Examine(s, r, data, false, fresh, write);
     return;
   }
   // The same bytes as a file, through the reader that vgastate calls.
@@ -227,7 +238,7 @@ void Read(const uint8_t *data, size_t size, bool made) {
     return;
   }
   FUZZ_CHECK(memcmp(&s, &r, sizeof s) == 0);
-  Examine(s, r, data, true, fresh);
+  Examine(s, r, data, true, fresh, true);
 }
 
 } // namespace
@@ -284,6 +295,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       filled += n;
     }
   }
-  Read(file.data(), file.size(), true);
+  Read(file.data(), file.size(), true, rest);
   return 0;
 }

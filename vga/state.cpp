@@ -27,9 +27,8 @@ template <typename S, typename F> void Fields(S &s, F f) {
 } // namespace
 
 std::vector<uint8_t> Serialize(const State &s) {
-  std::vector<uint8_t> out(MAGIC, MAGIC + sizeof MAGIC);
-  out.reserve(STATE_FILE_SIZE);
-  Fields(s, [&](const uint8_t *p, size_t n) { out.insert(out.end(), p, p + n); });
+  std::vector<uint8_t> out;
+  Serialize(s, out);
   return out;
 }
 
