@@ -61,6 +61,12 @@ mkdir -p "$work"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
+# The C library copies large blocks with `rep movsb`, which on some x86
+# processors (the AMD EPYC of our CI among them) runs at a tenth of its
+# speed when source and destination are not aligned alike, as in a
+# snapshot's fields at odd offsets: a 256 KiB copy took 150 us instead of
+# 10. Its vector loop copies the same bytes.
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.cpu.x86_rep_movsb_threshold=0x7fffffff}
 "$bin/fuzz_seeds" "$work/seeds" || exit 1
 
 # Merges what the run found into the committed corpus: inputs small enough
