@@ -84,12 +84,15 @@ uint16_t Count(fuzz::Input &in) {
   return static_cast<uint16_t>(((b << 8) | in.U8()) % 1024);
 }
 
-NO_PROBES void CheckFrame(const vga::Frame &f) {
+// Up to a million pixels: a plain loop over the buffer, which needs no
+// sanitizer check of its own on each of them.
+__attribute__((no_sanitize("coverage", "address", "undefined"))) void
+CheckFrame(const vga::Frame &f) {
   FUZZ_CHECK(f.width >= 1 && f.width <= 1024 && f.height >= 1 && f.height <= 1024);
   FUZZ_CHECK(f.rgb.size() == static_cast<size_t>(f.width) * f.height);
   uint32_t bits = 0;
-  for (uint32_t p : f.rgb)
-    bits |= p;
+  for (const uint32_t *p = f.rgb.data(), *end = p + f.rgb.size(); p != end; ++p)
+    bits |= *p;
   FUZZ_CHECK((bits >> 24) == 0);
 }
 
@@ -100,8 +103,11 @@ struct Twins {
   int streams = 0;
   int mode_sets = 0;
   uint32_t block_bytes = 0;
-  std::unique_ptr<uint8_t[]> planes{new uint8_t[PLANE_BYTES]}; // slow's, at the stream's start
-  std::unique_ptr<uint8_t[]> reachable{new uint8_t[0x4000]};   // by groups of four offsets
+  std::unique_ptr<uint8_t[]> planes{new uint8_t[PLANE_BYTES]}; // slow's, at a later stream's start
+  // Slow's planes at the stream's start: for the first stream those of the
+  // adapter it was restored from, which nothing changes; then `planes`.
+  const uint8_t *before = nullptr;
+  std::unique_ptr<uint8_t[]> reachable{new uint8_t[0x4000]}; // by groups of four offsets
   vga::Frame frame; // one picture buffer for the whole run: up to 4 MiB
   // The scan-out is decided by the registers, the start address and the
   // attribute index's PAS bit (see seen.h): each such set is drawn once.
@@ -115,6 +121,7 @@ struct Twins {
       a->OnFrame(nullptr);
       a->trace.Clear();
     }
+    before = &from.state().planes[0][0];
     streams = 0;
     mode_sets = 0;
     block_bytes = 0;
@@ -138,11 +145,12 @@ struct Twins {
     uint8_t before[REGISTER_BYTES];
     memcpy(before, &slow.state(), REGISTER_BYTES);
     Both(f);
-    FUZZ_CHECK(memcmp(before, &slow.state(), REGISTER_BYTES) == 0);
+    FUZZ_CHECK(fuzz::Same(before, &slow.state(), REGISTER_BYTES));
   }
 
   void Begin() {
     memcpy(planes.get(), slow.state().planes, PLANE_BYTES);
+    before = planes.get();
     slow.trace.Clear();
   }
 
@@ -150,9 +158,10 @@ struct Twins {
   // (planar, odd/even, Chain-4), and o is the address less A0000, B0000
   // or B8000: so the low 16 bits are those of the address, or those of
   // the address plus 8000h, within one group of four.
-  NO_PROBES void End() {
+  // `last`: no stream follows, so none begins.
+  NO_PROBES void End(bool last) {
     const vga::State &s = slow.state();
-    FUZZ_CHECK(memcmp(&fast.state(), &s, sizeof s) == 0);
+    FUZZ_CHECK(fuzz::Same(&fast.state(), &s, sizeof s));
     FUZZ_CHECK(fast.Frames() == slow.Frames() && fast.LatchedStart() == slow.LatchedStart());
     FUZZ_CHECK(fast.LineDots() == slow.LineDots() && fast.FrameLines() == slow.FrameLines() &&
                fast.FrameDots() == slow.FrameDots() && fast.clock() == slow.clock());
@@ -171,8 +180,8 @@ struct Twins {
     const uint32_t CHUNK = 256;
     for (int p = 0; p < 4; ++p)
       for (uint32_t at = 0; at < 0x10000; at += CHUNK) {
-        const uint8_t *was = &planes[p * 0x10000 + at], *now = &s.planes[p][at];
-        if (memcmp(was, now, CHUNK) == 0) continue;
+        const uint8_t *was = &before[p * 0x10000 + at], *now = &s.planes[p][at];
+        if (fuzz::Same(was, now, CHUNK)) continue;
         for (uint32_t o = 0; o < CHUNK; ++o)
           if (was[o] != now[o]) FUZZ_CHECK(reachable[(at + o) >> 2]);
       }
@@ -189,7 +198,7 @@ struct Twins {
       fast.Scanout(frame);
       CheckFrame(frame);
     }
-    Begin();
+    if (!last) Begin();
   }
 };
 
@@ -283,7 +292,7 @@ void Operation(Twins &t, fuzz::Input &in) {
   case 13:
     if (t.streams < MAX_STREAMS) {
       ++t.streams;
-      t.End();
+      t.End(false);
     }
     break;
   case 14: {
@@ -364,9 +373,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz::Input in(data, size);
   Twins &t = *Pair;
   t.Start(*Starts[in.U8() % Starts.size()]);
-  t.Begin();
   for (int n = 0; n < MAX_OPERATIONS && !in.Empty(); ++n)
     Operation(t, in);
-  t.End();
+  t.End(true);
   return 0;
 }

@@ -50,6 +50,28 @@ private:
   size_t left_;
 };
 
+// Whether n bytes at a and at b are the same: memcmp for the harness's own
+// comparisons of whole states and planes. Those buffers are the harness's
+// and of fixed size, so the sanitizer's range checks on each call (which
+// took a tenth of a target's time) check nothing; this loop has none, and
+// compares eight bytes at a time.
+__attribute__((no_sanitize("address", "undefined", "coverage"))) inline bool
+Same(const void *a, const void *b, size_t n) {
+  const unsigned char *p = static_cast<const unsigned char *>(a);
+  const unsigned char *q = static_cast<const unsigned char *>(b);
+  uint64_t diff = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    __builtin_memcpy(&x, p + i, 8);
+    __builtin_memcpy(&y, q + i, 8);
+    diff |= x ^ y;
+  }
+  for (; i < n; ++i)
+    diff |= p[i] ^ q[i];
+  return diff == 0;
+}
+
 [[noreturn]] inline void Fail(const char *file, int line, const char *what) {
   fprintf(stderr, "%s:%d: property failed: %s\n", file, line, what);
   abort();

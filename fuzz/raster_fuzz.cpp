@@ -59,44 +59,69 @@ Written *Pixels;
 // Decodes the trace into Pixels; false when a store lies outside the
 // drawing page, comes before any Map Mask word, or writes a pixel a second
 // time (when `once`), or a port access is anything but a Map Mask word (or
-// the font call, when `text`).
-bool Decode(const std::vector<Event> &events, bool text, bool once) {
+// the font call, when `text`). The harness's own loop over every bus cycle:
+// it has no coverage probes, which would say nothing about the code under
+// test, and it keeps the box, the count and the rest in locals, which a
+// byte store into the tables would otherwise make it read again each time.
+__attribute__((no_sanitize("coverage"))) bool Decode(const std::vector<Event> &events, bool text,
+                                                     bool once) {
   Written &w = *Pixels;
   w.Start();
+  uint32_t *const stamp = w.stamp;
+  uint8_t *const planes = w.planes;
+  const uint32_t now = w.now, base = WINDOW + Mode->Offset;
+  int64_t count = 0;
+  Box box = w.box;
   int mask = -1;
-  for (const Event &e : events) {
-    if (e.from_bios) continue;
-    if (e.kind == Event::Bios) {
-      if (!text || e.where != 0x1130) return false;
+  bool ok = true;
+  for (const Event *e = events.data(), *end = e + events.size(); e != end; ++e) {
+    if (e->from_bios) continue;
+    if (e->kind == Event::Bios) {
+      if (!text || e->where != 0x1130) {
+        ok = false;
+        break;
+      }
       continue;
     }
-    if (e.kind == Event::Out) {
-      if (e.width != 2 || e.where != 0x3C4 || (e.value & 0xFF) != 2) return false;
-      mask = static_cast<int>(e.value >> 8) & 0x0F;
+    if (e->kind == Event::Out) {
+      if (e->width != 2 || e->where != 0x3C4 || (e->value & 0xFF) != 2) {
+        ok = false;
+        break;
+      }
+      mask = static_cast<int>(e->value >> 8) & 0x0F;
       continue;
     }
-    if (e.kind != Event::Write || mask < 0) return false;
-    const uint32_t offset = e.where - WINDOW - Mode->Offset;
-    if (offset >= PAGE_BYTES) return false;
-    if (w.stamp[offset] != w.now) {
-      w.stamp[offset] = w.now;
-      w.planes[offset] = 0;
+    const uint32_t offset = e->where - base;
+    if (e->kind != Event::Write || mask < 0 || offset >= PAGE_BYTES) {
+      ok = false;
+      break;
     }
-    const int before = w.planes[offset];
-    if (once && (before & mask)) return false;
+    if (stamp[offset] != now) {
+      stamp[offset] = now;
+      planes[offset] = 0;
+    }
+    const int before = planes[offset];
+    if (once && (before & mask)) {
+      ok = false;
+      break;
+    }
     const int fresh = mask & ~before;
     if (fresh == 0) continue;
-    w.planes[offset] = static_cast<uint8_t>(before | fresh);
-    w.count += __builtin_popcount(static_cast<unsigned>(fresh));
+    planes[offset] = static_cast<uint8_t>(before | fresh);
+    count += __builtin_popcount(static_cast<unsigned>(fresh));
     // Plane p holds the pixel at x = 4 * (offset % 80) + p.
     const int32_t x = static_cast<int32_t>(offset % 80 * 4);
     const int32_t y = static_cast<int32_t>(offset / 80);
     const int32_t left = x + __builtin_ctz(static_cast<unsigned>(fresh));
     const int32_t right = x + 31 - __builtin_clz(static_cast<unsigned>(fresh));
-    w.box = {std::min(w.box.x0, left), std::min(w.box.y0, y), std::max(w.box.x1, right),
-             std::max(w.box.y1, y)};
+    if (left < box.x0) box.x0 = left;
+    if (y < box.y0) box.y0 = y;
+    if (right > box.x1) box.x1 = right;
+    if (y > box.y1) box.y1 = y;
   }
-  return true;
+  w.count = count;
+  w.box = box;
+  return ok;
 }
 
 bool Inside(const Box &b) {

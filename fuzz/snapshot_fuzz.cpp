@@ -87,8 +87,8 @@ void DiffWithNeighbour(const vga::State &s, vga::State &n, bool registers_too) {
   uint8_t *planes = &n.planes[0][0];
   int changed = 0;
   for (int i = 0; i < 8; ++i) {
-    uint32_t at = (static_cast<uint32_t>(s.crtc[i]) << 10 | s.attr[i] << 2 | s.dac[i][0]) %
-                  sizeof n.planes;
+    uint32_t at =
+        (static_cast<uint32_t>(s.crtc[i]) << 10 | s.attr[i] << 2 | s.dac[i][0]) % sizeof n.planes;
     if (planes[at] == (&s.planes[0][0])[at]) {
       planes[at] = static_cast<uint8_t>(~planes[at]);
       ++changed;
@@ -152,15 +152,15 @@ size_t ScanoutKey(const vga::State &s, uint8_t key[fuzz::Seen::KEY_BYTES]) {
 // `copy` is equal to s; it is used up. `as_file`: s was read from an input
 // that is a snapshot file; `fresh`: s has new scan-out registers; `write`:
 // s goes through the writer and back.
-void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool as_file,
-             bool fresh, bool write) {
+void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool as_file, bool fresh,
+             bool write) {
   // The file's bytes come back as they were; a state has no difference with
   // itself.
   static std::vector<uint8_t> written;
   if (as_file || fresh) {
     vga::Serialize(s, written);
     FUZZ_CHECK(written.size() == vga::STATE_FILE_SIZE &&
-               memcmp(written.data(), file, vga::STATE_FILE_SIZE) == 0);
+               fuzz::Same(written.data(), file, vga::STATE_FILE_SIZE));
     FUZZ_CHECK(vgastate::Diff(s, s).empty());
   }
   // The form that makes a new vector is the one above into a vector of its
@@ -180,9 +180,9 @@ void Examine(const vga::State &s, vga::State &copy, const uint8_t *file, bool as
     const ssize_t got = read(fd, bytes.data(), bytes.size());
     close(fd);
     FUZZ_CHECK(got == static_cast<ssize_t>(vga::STATE_FILE_SIZE) &&
-               memcmp(bytes.data(), file, vga::STATE_FILE_SIZE) == 0);
+               fuzz::Same(bytes.data(), file, vga::STATE_FILE_SIZE));
     FUZZ_CHECK(vga::ReadStateFile(Files[1].path, copy, error));
-    FUZZ_CHECK(memcmp(&copy, &s, sizeof s) == 0);
+    FUZZ_CHECK(fuzz::Same(&copy, &s, sizeof s));
   }
   // The picture.
   if (fresh) {
@@ -237,7 +237,7 @@ void Read(const uint8_t *data, size_t size, bool made, size_t pattern = 0) {
     FUZZ_CHECK(file_error == path + ": " + error);
     return;
   }
-  FUZZ_CHECK(memcmp(&s, &r, sizeof s) == 0);
+  FUZZ_CHECK(fuzz::Same(&s, &r, sizeof s));
   Examine(s, r, data, true, fresh, true);
 }
 
@@ -247,9 +247,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   // In memory where there is a memory file system: the file is written and
   // read back for every input.
   const char *dir = getenv("TMPDIR");
-  std::string in = dir != nullptr && *dir != '\0'     ? dir
+  std::string in = dir != nullptr && *dir != '\0'         ? dir
                    : access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm"
-                                                         : "/tmp";
+                                                          : "/tmp";
   std::string base = in + "/snapshot-fuzz-" + std::to_string(getpid());
   Files[0].path = base + ".snap";
   Files[1].path = base + "-written.snap";

@@ -51,7 +51,7 @@ struct Run {
   vga::Adapter &adapter;
   bool checked; // traced, and held against the checks
   GRAPHICSMODE *mode = First;
-  COLOUR own;             // the ramp the lines use, until a new one is made
+  COLOUR own; // the ramp the lines use, until a new one is made
   COLOUR *colour = &own;
   std::vector<COLOUR *> colours; // made on the heap by this run
   int flips = 0;
@@ -180,7 +180,7 @@ void Blit(Run &r, fuzz::Input &in) {
         expected->planes[p][to] = before->planes[p][from];
     }
   }
-  FUZZ_CHECK(memcmp(expected->planes, r.State().planes, sizeof expected->planes) == 0);
+  FUZZ_CHECK(fuzz::Same(expected->planes, r.State().planes, sizeof expected->planes));
   FUZZ_CHECK((r.State().seq[2] & 0x0F) == 0x0F);
   FUZZ_CHECK(r.State().gc[5] == before->gc[5]);
 }
@@ -237,7 +237,7 @@ void Flip(Run &r, fuzz::Input &in) {
 
   before->crtc[0x0C] = r.State().crtc[0x0C];
   before->crtc[0x0D] = r.State().crtc[0x0D];
-  FUZZ_CHECK(memcmp(before, &r.State(), sizeof *before) == 0);
+  FUZZ_CHECK(fuzz::Same(before, &r.State(), sizeof *before));
   FUZZ_CHECK(r.State().crtc[0x0C] == (shown >> 8) && r.State().crtc[0x0D] == 0);
   FUZZ_CHECK(r.mode->Page == (page == 0 ? 1 : 0));
   FUZZ_CHECK(r.mode->Offset == (r.mode->Page == 0 ? 0 : 0x8000));
@@ -325,7 +325,7 @@ void NewMode(Run &r, fuzz::Input &in) {
     FUZZ_CHECK(r.Events().empty() && m->Width == 0 && m->Length == 0);
   } else {
     FUZZ_CHECK(m->Width == 320 && m->Length == (m->ScanTable == nullptr ? 0 : 400));
-    FUZZ_CHECK(memcmp(&r.State(), Ready, sizeof *Ready) == 0);
+    FUZZ_CHECK(fuzz::Same(&r.State(), Ready, sizeof *Ready));
   }
   for (int16_t y = 0; y < m->Length; ++y)
     FUZZ_CHECK(m->ScanTable[y] == ROW_BYTES * y);
@@ -409,7 +409,7 @@ vga::Adapter *Execute(const uint8_t *data, size_t size, bool checked) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   vga::Adapter *traced = Execute(data, size, true);
   vga::Adapter *fast = Execute(data, size, false);
-  FUZZ_CHECK(memcmp(&traced->state(), &fast->state(), sizeof(vga::State)) == 0);
+  FUZZ_CHECK(fuzz::Same(&traced->state(), &fast->state(), sizeof(vga::State)));
   FUZZ_CHECK(traced->Now() == fast->Now() && traced->Frames() == fast->Frames());
   FUZZ_CHECK(traced->LatchedStart() == fast->LatchedStart());
   for (int p = 0; p < 4; ++p)

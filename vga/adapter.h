@@ -205,8 +205,18 @@ private:
     return fast_left_[STATUS_PART] > PORT_DOTS && !trace.on && clock_ == Clock::Virtual;
   }
   static constexpr int STATUS_PART = 2;
-  void Settle(); // adds the fast path's dots to the clock
-  void Refill(); // the dots the fast path may spend from now
+  // Settle adds the fast path's dots to the clock; Refill hands out the
+  // dots the fast path may spend from now. Each is called on every bus
+  // cycle of the full path, where there is mostly nothing to do: the test
+  // for that is inline.
+  VGA_FAST_PATH void Settle() {
+    if (fast_given_ != 0) SettleGiven(); // else nothing handed out: every part is empty
+  }
+  VGA_FAST_PATH void Refill() {
+    if (!trace.on) RefillParts(); // with the trace on nothing is handed out
+  }
+  void SettleGiven();
+  void RefillParts();
   VGA_FAST_PATH int64_t FastDots() const {
     int64_t left = 0;
     for (int64_t part : fast_left_)
@@ -257,7 +267,7 @@ private:
   PlaneTarget PlanesFor(uint32_t offset) const;
 
   // Timing.
-  void Tick(uint32_t dots) {
+  VGA_FAST_PATH void Tick(uint32_t dots) {
     now_ += dots;
     if (now_ >= next_event_) Catch(dots);
   }
@@ -282,7 +292,7 @@ private:
   Addressing write_addressing_ = Addressing::Planar;
   uint8_t map_mask_ = 0, one_plane_ = 0;
   // The Map Mask changed on the fast path, which leaves store_ as it was.
-  bool StoreStale() const { return map_mask_ != (state_->seq[2] & 0x0F); }
+  VGA_FAST_PATH bool StoreStale() const { return map_mask_ != (state_->seq[2] & 0x0F); }
 
   // Timing decode and the clock.
   Clock clock_ = Clock::Virtual;

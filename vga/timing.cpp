@@ -128,8 +128,7 @@ void Adapter::Advance(uint64_t dots) {
 
 // On the wall clock bus cycles take no time, so the fast path's dots are
 // dropped; its slice only bounds how long the wall clock goes unread.
-void Adapter::Settle() {
-  if (fast_given_ == 0) return; // nothing handed out: every part is empty
+void Adapter::SettleGiven() {
   if (clock_ == Clock::Virtual) now_ += FastDots();
   fast_given_ = 0;
   for (int64_t &part : fast_left_)
@@ -139,8 +138,7 @@ void Adapter::Settle() {
 // With the trace on every access goes the full way: nothing is handed out,
 // and the first access after the trace is turned off takes the full way too
 // and refills.
-void Adapter::Refill() {
-  if (trace.on) return;
+void Adapter::RefillParts() {
   const int64_t WALL_SLICE = 4096 * MEMORY_DOTS;
   int64_t dots = WALL_SLICE;
   if (clock_ == Clock::Virtual)
