@@ -1,6 +1,7 @@
 // Texture-mapped convex polygons, affine: texel coordinates interpolated
 // linearly down the two sides and across each row.
 #include "mode/mode.h"
+#include "mode/texrow.h"
 
 namespace {
 
@@ -28,9 +29,9 @@ INTPOINT Texel(const EDGESCAN *Edge, int16_t i) {
 
 // U and V for the row Denominator - Rows rows below the upper vertex.
 void Interpolate(EDGESCAN *Edge) {
-  const double Down = static_cast<double>(Edge->Denominator - Edge->Rows) / Edge->Denominator;
-  Edge->U = Edge->U0 * 65536 + Nearest(Down * Edge->DU * 65536.0);
-  Edge->V = Edge->V0 * 65536 + Nearest(Down * Edge->DV * 65536.0);
+  const int32_t Down = Edge->Denominator - Edge->Rows;
+  Edge->U = TexEdgeCoordinate(Edge->U0, Edge->DU, Down, Edge->Denominator);
+  Edge->V = TexEdgeCoordinate(Edge->V0, Edge->DV, Down, Edge->Denominator);
 }
 
 // Where a pixel falls in the map. Texel coordinates carry a small error from
@@ -57,6 +58,125 @@ int32_t Change(double v) {
 }
 
 } // namespace
+
+// Down * Change * 65536 / Height lies 1/(2 Height) or more from a half (it
+// is a multiple of 2^16 over a Height below 2^14, so twice it over an odd
+// multiple of Height would need a power of two in Height beyond 2^13), and
+// the double arithmetic it replaces (Down / Height rounded, times Change
+// rounded, plus 0.5 rounded) is off by less than 2^-25 at 2^26: both round
+// to the same whole number. The quotient is truncated towards zero, its
+// remainder of the dividend's sign.
+int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
+  const int64_t Dividend = static_cast<int64_t>(Down * Change) * 65536;
+  int32_t Quotient, Remainder;
+#if defined(PLATFORM_DOS_PC_TARGET_H)
+  __asm__("idivl %3" : "=a"(Quotient), "=d"(Remainder) : "A"(Dividend), "rm"(Height) : "cc");
+#else
+  Quotient = static_cast<int32_t>(Dividend / Height);
+  Remainder = static_cast<int32_t>(Dividend % Height);
+#endif
+  if (2 * Remainder > Height) ++Quotient;
+  if (-2 * Remainder > Height) --Quotient;
+  return From * 65536 + Quotient;
+}
+
+#if defined(PLATFORM_DOS_PC_TARGET_H)
+
+namespace {
+
+// The loop's constants, where its instructions reach them without a
+// register (all seven are taken): the change of the map address for a step
+// of v, with the carry of v's fraction (Row[0]) and without (Row[1]), u's
+// whole step, the two fractions' steps, the shade and the pixels left after
+// the passes of four. Nothing draws from an interrupt, so one copy will do.
+struct TEXROWLOOP {
+  int32_t Row[2];
+  int32_t UWhole;
+  uint16_t UPart, VPart;
+  uint8_t Shade, Tail;
+};
+TEXROWLOOP Loop;
+
+} // namespace
+
+// A step: u's fraction (CX), its carry into u's whole part (EBX); v's
+// fraction (DX), its carry (EBP = -1 or 0) choosing the row step for ESI,
+// the address of v's row of the map.
+#define TEXROW_STEP                                                                                \
+  "addw %c[up], %%cx\n\t"                                                                          \
+  "adcl %c[uw], %%ebx\n\t"                                                                         \
+  "addw %c[vp], %%dx\n\t"                                                                          \
+  "sbbl %%ebp, %%ebp\n\t"                                                                          \
+  "addl 4+%c[row](,%%ebp,4), %%esi\n\t"
+#define TEXROW_TEXEL(to)                                                                           \
+  "movb (%%esi,%%ebx), %%" to "\n\t"                                                               \
+  "addb %c[sh], %%" to "\n\t"
+
+void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
+                 const uint8_t *Texels, int32_t Width, uint8_t Shade) {
+  if (Count < 1) return;
+  const int32_t VWhole = DV >> 16;
+  Loop.Row[0] = (VWhole + 1) * Width;
+  Loop.Row[1] = VWhole * Width;
+  Loop.UWhole = DU >> 16;
+  Loop.UPart = static_cast<uint16_t>(DU);
+  Loop.VPart = static_cast<uint16_t>(DV);
+  Loop.Shade = Shade;
+  Loop.Tail = static_cast<uint8_t>(Count & 3);
+  // EDI: the offset in its low half, minus the passes of four in its high
+  // half, which carries out of bit 31 after the last pass.
+  uint32_t Dest = At | static_cast<uint32_t>(-(Count >> 2)) << 16;
+  uint32_t UPart = static_cast<uint32_t>(U), VPart = static_cast<uint32_t>(V), Scratch;
+  int32_t UWhole = U >> 16;
+  const uint8_t *Row = Texels + (V >> 16) * Width;
+  __asm__ volatile("pushl %%ebp\n\t"
+                   "movw $0xA000, %%ax\n\t"
+                   "movw %%ax, %%fs\n\t"
+                   "testl $0xFFFF0000, %%edi\n\t"
+                   "jz 2f\n"
+                   "1:\n\t" TEXROW_TEXEL("al") TEXROW_STEP TEXROW_TEXEL("ah") TEXROW_STEP
+                   "movw %%ax, %%fs:(%%di)\n\t" TEXROW_TEXEL("al") TEXROW_STEP TEXROW_TEXEL("ah")
+                       TEXROW_STEP "movw %%ax, %%fs:2(%%di)\n\t"
+                   "addl $0x10004, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "testb $2, %c[tail]\n\t"
+                   "jz 3f\n\t" TEXROW_TEXEL("al") TEXROW_STEP TEXROW_TEXEL("ah") TEXROW_STEP
+                   "movw %%ax, %%fs:(%%di)\n\t"
+                   "addw $2, %%di\n"
+                   "3:\n\t"
+                   "testb $1, %c[tail]\n\t"
+                   "jz 4f\n\t" TEXROW_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
+                   "4:\n\t"
+                   "popl %%ebp"
+                   : "=&a"(Scratch), "+b"(UWhole), "+c"(UPart), "+d"(VPart), "+S"(Row), "+D"(Dest)
+                   : [up] "i"(&Loop.UPart), [uw] "i"(&Loop.UWhole), [vp] "i"(&Loop.VPart),
+                     [row] "i"(&Loop.Row[0]), [sh] "i"(&Loop.Shade), [tail] "i"(&Loop.Tail)
+                   : "memory", "cc");
+}
+
+#undef TEXROW_STEP
+#undef TEXROW_TEXEL
+
+#else
+
+void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
+                 const uint8_t *Texels, int32_t Width, uint8_t Shade) {
+  for (; Count >= 2; Count -= 2, At = static_cast<uint16_t>(At + 2)) {
+    const uint8_t First = static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade);
+    U += DU;
+    V += DV;
+    const uint8_t Second = static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade);
+    U += DU;
+    V += DV;
+    pc::Poke16(pc::VIDEO_SEGMENT, At, static_cast<uint16_t>(First | Second << 8));
+  }
+  if (Count > 0)
+    pc::Poke8(pc::VIDEO_SEGMENT, At,
+              static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade));
+}
+
+#endif
 
 int16_t GRAPHICSMODE::TexSetUpEdge(EDGESCAN *Edge, int16_t Vertex) {
   for (int32_t Passed = 0; Passed <= Edge->Count; ++Passed) {
@@ -214,27 +334,15 @@ void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right)
       continue;
     }
     int32_t U = static_cast<int32_t>(UFirst), V = static_cast<int32_t>(VFirst);
-    int32_t Left = Count;
     if (Keyed) {
-      for (; Left > 0; --Left, U += UStep, V += VStep, ++At) {
+      for (int32_t Left = Count; Left > 0; --Left, U += UStep, V += VStep, ++At) {
         const uint8_t Value = Texels[(V >> 16) * MapWidth + (U >> 16)];
         if (Value != Transparent)
           pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
       }
       continue;
     }
-    for (; Left >= 2; Left -= 2, At = static_cast<uint16_t>(At + 2)) {
-      const uint8_t First = static_cast<uint8_t>(Texels[(V >> 16) * MapWidth + (U >> 16)] + Shade);
-      U += UStep;
-      V += VStep;
-      const uint8_t Second = static_cast<uint8_t>(Texels[(V >> 16) * MapWidth + (U >> 16)] + Shade);
-      U += UStep;
-      V += VStep;
-      pc::Poke16(pc::VIDEO_SEGMENT, At, static_cast<uint16_t>(First | Second << 8));
-    }
-    if (Left > 0)
-      pc::Poke8(pc::VIDEO_SEGMENT, At,
-                static_cast<uint8_t>(Texels[(V >> 16) * MapWidth + (U >> 16)] + Shade));
+    TexRowPlane(At, Count, U, V, UStep, VStep, Texels, MapWidth, static_cast<uint8_t>(Shade));
   }
 }
 
