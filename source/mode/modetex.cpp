@@ -27,11 +27,32 @@ INTPOINT Texel(const EDGESCAN *Edge, int16_t i) {
           static_cast<int16_t>(Clamp(Edge->Texels[i].y, 0, Edge->Map->Height))};
 }
 
+// Down * Change * 65536 / Height lies 1/(2 Height) or more from a half (it
+// is a multiple of 2^16 over a Height below 2^14, so twice it over an odd
+// multiple of Height would need a power of two in Height beyond 2^13), and
+// the double arithmetic it replaces (Down / Height rounded, times Change
+// rounded, plus 0.5 rounded) is off by less than 2^-25 at 2^26: both round
+// to the same whole number. The quotient is truncated towards zero, its
+// remainder of the dividend's sign.
+inline int32_t EdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
+  const int64_t Dividend = static_cast<int64_t>(Down * Change) * 65536;
+  int32_t Quotient, Remainder;
+#if defined(PLATFORM_DOS_PC_TARGET_H)
+  __asm__("idivl %3" : "=a"(Quotient), "=d"(Remainder) : "A"(Dividend), "rm"(Height) : "cc");
+#else
+  Quotient = static_cast<int32_t>(Dividend / Height);
+  Remainder = static_cast<int32_t>(Dividend % Height);
+#endif
+  if (2 * Remainder > Height) ++Quotient;
+  if (-2 * Remainder > Height) --Quotient;
+  return From * 65536 + Quotient;
+}
+
 // U and V for the row Denominator - Rows rows below the upper vertex.
 void Interpolate(EDGESCAN *Edge) {
   const int32_t Down = Edge->Denominator - Edge->Rows;
-  Edge->U = TexEdgeCoordinate(Edge->U0, Edge->DU, Down, Edge->Denominator);
-  Edge->V = TexEdgeCoordinate(Edge->V0, Edge->DV, Down, Edge->Denominator);
+  Edge->U = EdgeCoordinate(Edge->U0, Edge->DU, Down, Edge->Denominator);
+  Edge->V = EdgeCoordinate(Edge->V0, Edge->DV, Down, Edge->Denominator);
 }
 
 // Where a pixel falls in the map. Texel coordinates carry a small error from
@@ -59,45 +80,45 @@ int32_t Change(double v) {
 
 } // namespace
 
-// Down * Change * 65536 / Height lies 1/(2 Height) or more from a half (it
-// is a multiple of 2^16 over a Height below 2^14, so twice it over an odd
-// multiple of Height would need a power of two in Height beyond 2^13), and
-// the double arithmetic it replaces (Down / Height rounded, times Change
-// rounded, plus 0.5 rounded) is off by less than 2^-25 at 2^26: both round
-// to the same whole number. The quotient is truncated towards zero, its
-// remainder of the dividend's sign.
 int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
-  const int64_t Dividend = static_cast<int64_t>(Down * Change) * 65536;
-  int32_t Quotient, Remainder;
-#if defined(PLATFORM_DOS_PC_TARGET_H)
-  __asm__("idivl %3" : "=a"(Quotient), "=d"(Remainder) : "A"(Dividend), "rm"(Height) : "cc");
-#else
-  Quotient = static_cast<int32_t>(Dividend / Height);
-  Remainder = static_cast<int32_t>(Dividend % Height);
-#endif
-  if (2 * Remainder > Height) ++Quotient;
-  if (-2 * Remainder > Height) --Quotient;
-  return From * 65536 + Quotient;
+  return EdgeCoordinate(From, Change, Down, Height);
 }
-
-#if defined(PLATFORM_DOS_PC_TARGET_H)
 
 namespace {
 
 // The loop's constants, where its instructions reach them without a
-// register (all seven are taken): the change of the map address for a step
-// of v, with the carry of v's fraction (Row[0]) and without (Row[1]), u's
-// whole step, the two fractions' steps, the shade and the pixels left after
-// the passes of four. Nothing draws from an interrupt, so one copy will do.
+// register (on DOS all seven are taken): the change of the map address for
+// a step of v, with the carry of v's fraction (Row[0]) and without
+// (Row[1]), u's whole step, the two fractions' steps, the shade, the map's
+// width and, for the run under way, the pixels left after the passes of
+// four. Nothing draws from an interrupt, so one copy will do.
 struct TEXROWLOOP {
   int32_t Row[2];
   int32_t UWhole;
   uint16_t UPart, VPart;
   uint8_t Shade, Tail;
+  int32_t Width, DU, DV;
 };
 TEXROWLOOP Loop;
 
 } // namespace
+
+void TexRowSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
+  const int32_t VWhole = DV >> 16;
+  Loop.Row[0] = (VWhole + 1) * Width;
+  Loop.Row[1] = VWhole * Width;
+  Loop.UWhole = DU >> 16;
+  Loop.UPart = static_cast<uint16_t>(DU);
+  Loop.VPart = static_cast<uint16_t>(DV);
+  Loop.Shade = Shade;
+  Loop.Width = Width;
+  Loop.DU = DU;
+  Loop.DV = DV;
+}
+
+namespace {
+
+#if defined(PLATFORM_DOS_PC_TARGET_H)
 
 // A step: u's fraction (CX), its carry into u's whole part (EBX); v's
 // fraction (DX), its carry (EBP = -1 or 0) choosing the row step for ESI,
@@ -112,23 +133,15 @@ TEXROWLOOP Loop;
   "movb (%%esi,%%ebx), %%" to "\n\t"                                                               \
   "addb %c[sh], %%" to "\n\t"
 
-void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
-                 const uint8_t *Texels, int32_t Width, uint8_t Shade) {
+inline void RowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
   if (Count < 1) return;
-  const int32_t VWhole = DV >> 16;
-  Loop.Row[0] = (VWhole + 1) * Width;
-  Loop.Row[1] = VWhole * Width;
-  Loop.UWhole = DU >> 16;
-  Loop.UPart = static_cast<uint16_t>(DU);
-  Loop.VPart = static_cast<uint16_t>(DV);
-  Loop.Shade = Shade;
   Loop.Tail = static_cast<uint8_t>(Count & 3);
   // EDI: the offset in its low half, minus the passes of four in its high
   // half, which carries out of bit 31 after the last pass.
   uint32_t Dest = At | static_cast<uint32_t>(-(Count >> 2)) << 16;
   uint32_t UPart = static_cast<uint32_t>(U), VPart = static_cast<uint32_t>(V), Scratch;
   int32_t UWhole = U >> 16;
-  const uint8_t *Row = Texels + (V >> 16) * Width;
+  const uint8_t *Row = Texels + (V >> 16) * Loop.Width;
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw $0xA000, %%ax\n\t"
                    "movw %%ax, %%fs\n\t"
@@ -160,8 +173,9 @@ void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, i
 
 #else
 
-void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
-                 const uint8_t *Texels, int32_t Width, uint8_t Shade) {
+inline void RowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
+  const int32_t DU = Loop.DU, DV = Loop.DV, Width = Loop.Width;
+  const uint8_t Shade = Loop.Shade;
   for (; Count >= 2; Count -= 2, At = static_cast<uint16_t>(At + 2)) {
     const uint8_t First = static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade);
     U += DU;
@@ -177,6 +191,18 @@ void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, i
 }
 
 #endif
+
+} // namespace
+
+void TexRowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
+  RowRun(At, Count, U, V, Texels);
+}
+
+void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
+                 const uint8_t *Texels, int32_t Width, uint8_t Shade) {
+  TexRowSteps(DU, DV, Width, Shade);
+  RowRun(At, Count, U, V, Texels);
+}
 
 int16_t GRAPHICSMODE::TexSetUpEdge(EDGESCAN *Edge, int16_t Vertex) {
   for (int32_t Passed = 0; Passed <= Edge->Count; ++Passed) {
@@ -264,6 +290,23 @@ bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN 
   }
   Span->End = End;
   Span->Row = static_cast<uint16_t>(Offset + ScanTable[y]);
+  // Where the first pixel lies within a pixel of the left crossing (the row
+  // not cut at the left) and the slopes are at most 2^26, every coordinate
+  // change below is at most 4 x 2^26: Change's limits cannot bite.
+  const double QUARTER = 67108864.0;
+  if (First - From <= 1 && UAcross <= QUARTER && UAcross >= -QUARTER && VAcross <= QUARTER &&
+      VAcross >= -QUARTER) {
+    Span->UStep = Nearest(4 * UAcross);
+    Span->VStep = Nearest(4 * VAcross);
+    for (int32_t Plane = 0; Plane < 4; ++Plane) {
+      const int32_t Start = First + ((Plane - First) & 3);
+      Span->Start[Plane] = Start;
+      if (Start >= End) continue;
+      Span->U[Plane] = Left->U + Nearest((Start - From) * UAcross);
+      Span->V[Plane] = Left->V + Nearest((Start - From) * VAcross);
+    }
+    return true;
+  }
   Span->UStep = Change(4 * UAcross);
   Span->VStep = Change(4 * VAcross);
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
@@ -300,8 +343,11 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
 
 // A plane of the row whose texels all lie inside the map needs no clamp:
 // the coordinates change linearly along it, so its first and last pixel's
-// decide, worked out in 64 bits so that no step can wrap unseen. Otherwise
-// the plane is drawn as TexScanOutLine draws it.
+// decide. With steps under 2^24 (a row's own slope is always under 2^28)
+// the last pixel's lies within 80 x 2^24 of the first's, which lies within
+// 2^29 of 0, so 32 bits hold it; steeper ones are worked out in 64 bits, so
+// that no step can wrap unseen. Otherwise the plane is drawn as
+// TexScanOutLine draws it.
 void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right) {
   TEXSPAN Span;
   if (!TexSpan(Left, Right, &Span)) return;
@@ -311,19 +357,30 @@ void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right)
   const int32_t End = Span.End, UStep = Span.UStep, VStep = Span.VStep;
   const int16_t Shade = Left->Shade, Keyed = Left->Keyed;
   const uint8_t Transparent = Left->Transparent;
+  const uint32_t UHigh = static_cast<uint32_t>(MapWidth) << 16, VHigh = static_cast<uint32_t>(MapHeight) << 16;
+  const uint32_t SMALL = 1u << 24;
+  const bool Small = static_cast<uint32_t>(UStep) + SMALL < 2 * SMALL &&
+                     static_cast<uint32_t>(VStep) + SMALL < 2 * SMALL;
+  bool Steps = false;
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
     const int32_t Count = (End - 1 - Start) / 4 + 1;
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
     MAPMASK(static_cast<int16_t>(1 << Plane));
-    const int64_t UFirst = static_cast<int64_t>(Span.U[Plane]) + BIAS;
-    const int64_t VFirst = static_cast<int64_t>(Span.V[Plane]) + BIAS;
-    const int64_t ULast = UFirst + static_cast<int64_t>(Count - 1) * UStep;
-    const int64_t VLast = VFirst + static_cast<int64_t>(Count - 1) * VStep;
-    const int64_t UHigh = static_cast<int64_t>(MapWidth) << 16, VHigh = static_cast<int64_t>(MapHeight) << 16;
-    if (UFirst < 0 || ULast < 0 || UFirst >= UHigh || ULast >= UHigh || VFirst < 0 || VLast < 0 ||
-        VFirst >= VHigh || VLast >= VHigh) {
+    const int32_t UFirst = Span.U[Plane] + BIAS, VFirst = Span.V[Plane] + BIAS;
+    bool Inside;
+    if (Small) {
+      const int32_t ULast = UFirst + (Count - 1) * UStep, VLast = VFirst + (Count - 1) * VStep;
+      Inside = static_cast<uint32_t>(UFirst) < UHigh && static_cast<uint32_t>(ULast) < UHigh &&
+               static_cast<uint32_t>(VFirst) < VHigh && static_cast<uint32_t>(VLast) < VHigh;
+    } else {
+      const int64_t ULast = UFirst + static_cast<int64_t>(Count - 1) * UStep;
+      const int64_t VLast = VFirst + static_cast<int64_t>(Count - 1) * VStep;
+      Inside = static_cast<uint32_t>(UFirst) < UHigh && ULast >= 0 && ULast < int64_t{UHigh} &&
+               static_cast<uint32_t>(VFirst) < VHigh && VLast >= 0 && VLast < int64_t{VHigh};
+    }
+    if (!Inside) {
       int32_t U = Span.U[Plane], V = Span.V[Plane];
       for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
         const uint8_t Value =
@@ -333,8 +390,8 @@ void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right)
       }
       continue;
     }
-    int32_t U = static_cast<int32_t>(UFirst), V = static_cast<int32_t>(VFirst);
     if (Keyed) {
+      int32_t U = UFirst, V = VFirst;
       for (int32_t Left = Count; Left > 0; --Left, U += UStep, V += VStep, ++At) {
         const uint8_t Value = Texels[(V >> 16) * MapWidth + (U >> 16)];
         if (Value != Transparent)
@@ -342,7 +399,9 @@ void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right)
       }
       continue;
     }
-    TexRowPlane(At, Count, U, V, UStep, VStep, Texels, MapWidth, static_cast<uint8_t>(Shade));
+    if (!Steps) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
+    Steps = true;
+    RowRun(At, Count, UFirst, VFirst, Texels);
   }
 }
 

@@ -27,6 +27,11 @@
 
 void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
                  const uint8_t *Texels, int32_t Width, uint8_t Shade);
+// TexRowPlane in two: TexRowSteps sets the steps, the map's width and the
+// shade, which hold for every TexRowRun after it (the four planes of a row
+// share them), up to the next TexRowSteps or TexRowPlane.
+void TexRowSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade);
+void TexRowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels);
 
 // A texel coordinate (16.16) of a side Down rows below its upper vertex, on
 // an edge Height rows high (1 to 16383; Down 0 to Height) along which it
