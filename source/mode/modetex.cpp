@@ -239,11 +239,13 @@ int16_t GRAPHICSMODE::TexSetUpEdge(EDGESCAN *Edge, int16_t Vertex) {
   return 0;
 }
 
-int16_t GRAPHICSMODE::TexStepEdge(EDGESCAN *Edge) {
-  if (Edge->Rows <= 0) return 0;
+namespace {
+
+// TexStepEdge for a side with two rows or more left on its edge: one row
+// down the same edge.
+inline void StepWithin(EDGESCAN *Edge) {
   --Edge->Rows;
   ++Edge->Y;
-  if (Edge->Rows == 0) return TexSetUpEdge(Edge, NextVertex(Edge, Edge->Vertex)) != 0;
   Edge->X = static_cast<int16_t>(Edge->X + Edge->XStep);
   Edge->Numerator += Edge->NumeratorStep;
   if (Edge->Numerator >= Edge->Denominator) {
@@ -251,6 +253,18 @@ int16_t GRAPHICSMODE::TexStepEdge(EDGESCAN *Edge) {
     ++Edge->X;
   }
   Interpolate(Edge);
+}
+
+} // namespace
+
+int16_t GRAPHICSMODE::TexStepEdge(EDGESCAN *Edge) {
+  if (Edge->Rows <= 0) return 0;
+  if (Edge->Rows == 1) {
+    --Edge->Rows;
+    ++Edge->Y;
+    return TexSetUpEdge(Edge, NextVertex(Edge, Edge->Vertex)) != 0;
+  }
+  StepWithin(Edge);
   return 1;
 }
 
@@ -283,19 +297,22 @@ bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN 
   // least the left one (fractions below 1, denominators below 2^14).
   double UAcross = Left->UAcross, VAcross = Left->VAcross;
   const int32_t Columns = Right->X - Left->X;
-  if (Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
-                                           Left->Numerator * Right->Denominator)) {
+  const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
+                                                        Left->Numerator * Right->Denominator);
+  if (Own) {
     UAcross = (static_cast<double>(Right->U) - Left->U) / (To - From);
     VAcross = (static_cast<double>(Right->V) - Left->V) / (To - From);
   }
   Span->End = End;
   Span->Row = static_cast<uint16_t>(Offset + ScanTable[y]);
   // Where the first pixel lies within a pixel of the left crossing (the row
-  // not cut at the left) and the slopes are at most 2^26, every coordinate
-  // change below is at most 4 x 2^26: Change's limits cannot bite.
+  // not cut at the left) and the slopes are at most 2^26 (a row's own always
+  // is, see Change, up to the rounding of the crossings), every coordinate
+  // change below is at most 4 x 2^26 (plus far less than half a unit), where
+  // Change's limits give what Nearest gives: they are left out.
   const double QUARTER = 67108864.0;
-  if (First - From <= 1 && UAcross <= QUARTER && UAcross >= -QUARTER && VAcross <= QUARTER &&
-      VAcross >= -QUARTER) {
+  if (First - From <= 1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
+                                    VAcross <= QUARTER && VAcross >= -QUARTER))) {
     Span->UStep = Nearest(4 * UAcross);
     Span->VStep = Nearest(4 * VAcross);
     for (int32_t Plane = 0; Plane < 4; ++Plane) {
@@ -348,7 +365,10 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
 // 2^29 of 0, so 32 bits hold it; steeper ones are worked out in 64 bits, so
 // that no step can wrap unseen. Otherwise the plane is drawn as
 // TexScanOutLine draws it.
-void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right) {
+// Made in one piece with the row's span and the loop (flatten), which it
+// calls for each row and plane.
+__attribute__((flatten)) void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left,
+                                                             const EDGESCAN *Right) {
   TEXSPAN Span;
   if (!TexSpan(Left, Right, &Span)) return;
   const TEXTUREMAP *Map = Left->Map;
@@ -361,11 +381,12 @@ void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right)
   const uint32_t SMALL = 1u << 24;
   const bool Small = static_cast<uint32_t>(UStep) + SMALL < 2 * SMALL &&
                      static_cast<uint32_t>(VStep) + SMALL < 2 * SMALL;
-  bool Steps = false;
+  if (!Keyed) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
+#pragma GCC unroll 4
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
-    const int32_t Count = (End - 1 - Start) / 4 + 1;
+    const int32_t Count = ((End - 1 - Start) >> 2) + 1;
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
     MAPMASK(static_cast<int16_t>(1 << Plane));
     const int32_t UFirst = Span.U[Plane] + BIAS, VFirst = Span.V[Plane] + BIAS;
@@ -380,17 +401,11 @@ void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right)
       Inside = static_cast<uint32_t>(UFirst) < UHigh && ULast >= 0 && ULast < int64_t{UHigh} &&
                static_cast<uint32_t>(VFirst) < VHigh && VLast >= 0 && VLast < int64_t{VHigh};
     }
-    if (!Inside) {
-      int32_t U = Span.U[Plane], V = Span.V[Plane];
-      for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
-        const uint8_t Value =
-            Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
-        if (Keyed && Value == Transparent) continue;
-        pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
-      }
+    if (Inside && !Keyed) {
+      RowRun(At, Count, UFirst, VFirst, Texels);
       continue;
     }
-    if (Keyed) {
+    if (Inside) {
       int32_t U = UFirst, V = VFirst;
       for (int32_t Left = Count; Left > 0; --Left, U += UStep, V += VStep, ++At) {
         const uint8_t Value = Texels[(V >> 16) * MapWidth + (U >> 16)];
@@ -399,9 +414,12 @@ void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right)
       }
       continue;
     }
-    if (!Steps) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
-    Steps = true;
-    RowRun(At, Count, UFirst, VFirst, Texels);
+    int32_t U = Span.U[Plane], V = Span.V[Plane];
+    for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
+      const uint8_t Value = Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
+      if (Keyed && Value == Transparent) continue;
+      pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
+    }
   }
 }
 
@@ -474,6 +492,12 @@ void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT 
   }
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
     (this->*ScanOut)(&Sides[0], &Sides[1]);
+    // Most rows stay on both sides' edges: stepped here, the rest by TexStepEdge.
+    if (Sides[0].Rows >= 2 && Sides[1].Rows >= 2) {
+      StepWithin(&Sides[0]);
+      StepWithin(&Sides[1]);
+      continue;
+    }
     if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;
   }
 }
