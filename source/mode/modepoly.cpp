@@ -59,10 +59,133 @@ void GRAPHICSMODE::Scan(const INTPOINT *From, const INTPOINT *To, int16_t *Table
   }
 }
 
+namespace {
+
+// One side of a polygon on the page, from the top vertex down to the bottom
+// one, an edge at a time: its crossing with the current row is Ceiling -
+// Remainder / Height, with 0 <= Remainder < Height (the edge's height), so
+// Ceiling is the crossing rounded up, and each row down adds Whole +
+// Part / Height (dx / dy, Whole rounded down, 0 <= Part < Height).
+struct SIDE {
+  const INTPOINT *Points;
+  int16_t Last;      // the last vertex's index: the list wraps after it
+  int16_t Direction; // +1 or -1 round the list
+  int16_t Vertex;    // the lower end of the current edge
+  int16_t Bottom;    // the vertex where the side ends
+  int16_t Rows;      // rows of the current edge from the current one on
+  int16_t Ceiling, Remainder, Whole, Part, Height;
+};
+
+// Starts the side's next edge that has rows; false at the bottom vertex.
+bool NextEdge(SIDE &s) {
+  while (s.Vertex != s.Bottom) {
+    const INTPOINT &Upper = s.Points[s.Vertex];
+    int16_t Next = static_cast<int16_t>(s.Vertex + s.Direction);
+    if (Next < 0) Next = s.Last;
+    if (Next > s.Last) Next = 0;
+    s.Vertex = Next;
+    const INTPOINT &Lower = s.Points[Next];
+    const int16_t Height = static_cast<int16_t>(Lower.y - Upper.y);
+    if (Height == 0) continue;
+    const int16_t Dx = static_cast<int16_t>(Lower.x - Upper.x);
+    int16_t Whole = static_cast<int16_t>(Dx / Height), Part = static_cast<int16_t>(Dx % Height);
+    if (Part < 0) {
+      Part = static_cast<int16_t>(Part + Height);
+      --Whole;
+    }
+    s.Rows = Height;
+    s.Height = Height;
+    s.Whole = Whole;
+    s.Part = Part;
+    s.Ceiling = Upper.x;
+    s.Remainder = 0;
+    return true;
+  }
+  return false;
+}
+
+// Moves the side's crossing one row down its edge.
+inline void StepSide(SIDE &s) {
+  s.Ceiling = static_cast<int16_t>(s.Ceiling + s.Whole);
+  s.Remainder = static_cast<int16_t>(s.Remainder - s.Part);
+  if (s.Remainder < 0) {
+    s.Remainder = static_cast<int16_t>(s.Remainder + s.Height);
+    ++s.Ceiling;
+  }
+}
+
+// The row of the drawing page at plane offset Row from column Left to
+// Right - 1, both on the page, with OverScan's stores' Map Mask words in
+// OverScan's order; the run of whole bytes in the middle takes a byte or a
+// word store where it is three bytes long at most.
+inline void FillRow(GRAPHICSMODE &Mode, uint16_t Row, int16_t Left, int16_t Right, uint8_t Value) {
+  int16_t First = static_cast<int16_t>(Left >> 2), Last = static_cast<int16_t>((Right - 1) >> 2);
+  const int16_t LeftMask = static_cast<int16_t>((0x0F << (Left & 3)) & 0x0F);
+  const int16_t RightMask = static_cast<int16_t>(0x0F >> (3 - ((Right - 1) & 3)));
+  if (First == Last) {
+    Mode.MAPMASK(static_cast<int16_t>(LeftMask & RightMask));
+    pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Row + First), Value);
+    return;
+  }
+  if (LeftMask != 15) {
+    Mode.MAPMASK(LeftMask);
+    pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Row + First), Value);
+    ++First;
+  }
+  if (RightMask != 15) {
+    Mode.MAPMASK(RightMask);
+    pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Row + Last), Value);
+    --Last;
+  }
+  const int16_t Bytes = static_cast<int16_t>(Last - First + 1);
+  if (Bytes <= 0) return;
+  Mode.MAPMASK(15);
+  const uint16_t At = static_cast<uint16_t>(Row + First);
+  if (Bytes == 1) {
+    pc::Poke8(pc::VIDEO_SEGMENT, At, Value);
+  } else if (Bytes <= 3) {
+    pc::Poke16(pc::VIDEO_SEGMENT, At, static_cast<uint16_t>(Value * 0x0101));
+    if (Bytes == 3) pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + 2), Value);
+  } else {
+    pc::FarFill(pc::VIDEO_SEGMENT, At, Value, static_cast<uint16_t>(Bytes));
+  }
+}
+
+// Whether both sides of the polygon go down (or along a row) from the top
+// vertex to the bottom one, so that each row between them is crossed by
+// exactly one edge of each side, and whether every vertex lies on the page
+// (columns 0 to Width, rows 0 to Length), so that no span needs cutting.
+bool OnPageAndMonotone(const GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points,
+                       int16_t TopVertex, int16_t BottomVertex) {
+  for (int16_t i = 0; i < n; ++i)
+    if (static_cast<uint16_t>(Points[i].x) > static_cast<uint16_t>(Mode.Width) ||
+        static_cast<uint16_t>(Points[i].y) > static_cast<uint16_t>(Mode.Length))
+      return false;
+  for (int16_t i = TopVertex; i != BottomVertex;) {
+    const int16_t Next = static_cast<int16_t>(i + 1 == n ? 0 : i + 1);
+    if (Points[Next].y < Points[i].y) return false;
+    i = Next;
+  }
+  for (int16_t i = TopVertex; i != BottomVertex;) {
+    const int16_t Next = static_cast<int16_t>(i == 0 ? n - 1 : i - 1);
+    if (Points[Next].y < Points[i].y) return false;
+    i = Next;
+  }
+  return true;
+}
+
+} // namespace
+
 // The two sides run from the top vertex (the first of the highest) to the
 // bottom one (the first of the lowest), one forward through the list, one
 // backward. Which of them is the left side depends on the winding, so each
 // row is filled between the smaller and the larger of its two crossings.
+//
+// A polygon on the page whose sides both go down (every convex one) is
+// drawn in one pass: each row's two crossings are stepped to as Scan steps
+// them, and the row is filled as OverScan fills it, with the same Map Mask
+// words in the same order, without the tables, the calls a row or the
+// cutting. Any other polygon goes through the tables.
 void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, uint8_t Colour) {
   if (n < 3 || Length == 0) return;
   int16_t TopVertex = 0, BottomVertex = 0;
@@ -73,6 +196,33 @@ void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, uint8_t Colo
   const int32_t First = Points[TopVertex].y < 0 ? 0 : Points[TopVertex].y;
   const int32_t End = Points[BottomVertex].y > Length ? Length : Points[BottomVertex].y;
   if (First >= End) return;
+  if (OnPageAndMonotone(*this, n, Points, TopVertex, BottomVertex)) {
+    SIDE A = {Points, static_cast<int16_t>(n - 1), 1, TopVertex, BottomVertex, 0, 0, 0, 0, 0, 0};
+    SIDE B = A;
+    B.Direction = -1;
+    NextEdge(A);
+    NextEdge(B);
+    uint16_t Row = static_cast<uint16_t>(Offset + ScanTable[First]);
+    const uint16_t RowBytes = static_cast<uint16_t>(Width >> 2);
+    for (;;) {
+      const int16_t Rows = A.Rows < B.Rows ? A.Rows : B.Rows;
+      for (int16_t k = Rows; k > 0; --k) {
+        int16_t Left = A.Ceiling, Right = B.Ceiling;
+        if (Left > Right) {
+          Left = B.Ceiling;
+          Right = A.Ceiling;
+        }
+        if (Left < Right) FillRow(*this, Row, Left, Right, Colour);
+        StepSide(A);
+        StepSide(B);
+        Row = static_cast<uint16_t>(Row + RowBytes);
+      }
+      A.Rows = static_cast<int16_t>(A.Rows - Rows);
+      B.Rows = static_cast<int16_t>(B.Rows - Rows);
+      if (A.Rows == 0 && !NextEdge(A)) return;
+      if (B.Rows == 0 && !NextEdge(B)) return;
+    }
+  }
   // Only a polygon that is not convex leaves rows of a side unscanned.
   for (int32_t y = First; y < End; ++y)
     Minima[y] = Maxima[y] = 0;
