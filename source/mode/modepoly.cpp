@@ -104,24 +104,14 @@ bool NextEdge(SIDE &s) {
   return false;
 }
 
-// Moves the side's crossing one row down its edge.
-inline void StepSide(SIDE &s) {
-  s.Ceiling = static_cast<int16_t>(s.Ceiling + s.Whole);
-  s.Remainder = static_cast<int16_t>(s.Remainder - s.Part);
-  if (s.Remainder < 0) {
-    s.Remainder = static_cast<int16_t>(s.Remainder + s.Height);
-    ++s.Ceiling;
-  }
-}
-
 // The row of the drawing page at plane offset Row from column Left to
 // Right - 1, both on the page, with OverScan's stores' Map Mask words in
 // OverScan's order; the run of whole bytes in the middle takes a byte or a
 // word store where it is three bytes long at most.
 inline void FillRow(GRAPHICSMODE &Mode, uint16_t Row, int16_t Left, int16_t Right, uint8_t Value) {
   int16_t First = static_cast<int16_t>(Left >> 2), Last = static_cast<int16_t>((Right - 1) >> 2);
-  const int16_t LeftMask = static_cast<int16_t>((0x0F << (Left & 3)) & 0x0F);
-  const int16_t RightMask = static_cast<int16_t>(0x0F >> (3 - ((Right - 1) & 3)));
+  static const uint8_t FromColumn[4] = {15, 14, 12, 8}, ToColumn[4] = {1, 3, 7, 15};
+  const int16_t LeftMask = FromColumn[Left & 3], RightMask = ToColumn[(Right - 1) & 3];
   if (First == Last) {
     Mode.MAPMASK(static_cast<int16_t>(LeftMask & RightMask));
     pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Row + First), Value);
@@ -204,23 +194,44 @@ void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, uint8_t Colo
     NextEdge(B);
     uint16_t Row = static_cast<uint16_t>(Offset + ScanTable[First]);
     const uint16_t RowBytes = static_cast<uint16_t>(Width >> 2);
+    int16_t AC = A.Ceiling, AR = A.Remainder, BC = B.Ceiling, BR = B.Remainder;
     for (;;) {
       const int16_t Rows = A.Rows < B.Rows ? A.Rows : B.Rows;
+      const int16_t AW = A.Whole, AP = A.Part, AH = A.Height;
+      const int16_t BW = B.Whole, BP = B.Part, BH = B.Height;
       for (int16_t k = Rows; k > 0; --k) {
-        int16_t Left = A.Ceiling, Right = B.Ceiling;
+        int16_t Left = AC, Right = BC;
         if (Left > Right) {
-          Left = B.Ceiling;
-          Right = A.Ceiling;
+          Left = BC;
+          Right = AC;
         }
         if (Left < Right) FillRow(*this, Row, Left, Right, Colour);
-        StepSide(A);
-        StepSide(B);
+        AC = static_cast<int16_t>(AC + AW);
+        AR = static_cast<int16_t>(AR - AP);
+        if (AR < 0) {
+          AR = static_cast<int16_t>(AR + AH);
+          ++AC;
+        }
+        BC = static_cast<int16_t>(BC + BW);
+        BR = static_cast<int16_t>(BR - BP);
+        if (BR < 0) {
+          BR = static_cast<int16_t>(BR + BH);
+          ++BC;
+        }
         Row = static_cast<uint16_t>(Row + RowBytes);
       }
       A.Rows = static_cast<int16_t>(A.Rows - Rows);
       B.Rows = static_cast<int16_t>(B.Rows - Rows);
-      if (A.Rows == 0 && !NextEdge(A)) return;
-      if (B.Rows == 0 && !NextEdge(B)) return;
+      if (A.Rows == 0) {
+        if (!NextEdge(A)) return;
+        AC = A.Ceiling;
+        AR = A.Remainder;
+      }
+      if (B.Rows == 0) {
+        if (!NextEdge(B)) return;
+        BC = B.Ceiling;
+        BR = B.Remainder;
+      }
     }
   }
   // Only a polygon that is not convex leaves rows of a side unscanned.
