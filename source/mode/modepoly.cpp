@@ -104,6 +104,19 @@ bool NextEdge(SIDE &s) {
   return false;
 }
 
+// Starts the side at the top vertex, at its first edge with rows (each
+// field set on its own: a copied or cleared structure costs a call to the
+// run-time's memcpy or memset on DOS).
+void StartSide(SIDE &s, const INTPOINT *Points, int16_t n, int16_t Direction, int16_t Top,
+               int16_t Bottom) {
+  s.Points = Points;
+  s.Last = static_cast<int16_t>(n - 1);
+  s.Direction = Direction;
+  s.Vertex = Top;
+  s.Bottom = Bottom;
+  NextEdge(s);
+}
+
 // The row of the drawing page at plane offset Row from column Left to
 // Right - 1, both on the page, with OverScan's stores' Map Mask words in
 // OverScan's order; the run of whole bytes in the middle takes a byte or a
@@ -187,11 +200,9 @@ void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, uint8_t Colo
   const int32_t End = Points[BottomVertex].y > Length ? Length : Points[BottomVertex].y;
   if (First >= End) return;
   if (OnPageAndMonotone(*this, n, Points, TopVertex, BottomVertex)) {
-    SIDE A = {Points, static_cast<int16_t>(n - 1), 1, TopVertex, BottomVertex, 0, 0, 0, 0, 0, 0};
-    SIDE B = A;
-    B.Direction = -1;
-    NextEdge(A);
-    NextEdge(B);
+    SIDE A, B;
+    StartSide(A, Points, n, 1, TopVertex, BottomVertex);
+    StartSide(B, Points, n, -1, TopVertex, BottomVertex);
     uint16_t Row = static_cast<uint16_t>(Offset + ScanTable[First]);
     const uint16_t RowBytes = static_cast<uint16_t>(Width >> 2);
     int16_t AC = A.Ceiling, AR = A.Remainder, BC = B.Ceiling, BR = B.Remainder;
