@@ -120,29 +120,33 @@ void StartSide(SIDE &s, const INTPOINT *Points, int16_t n, int16_t Direction, in
 // The row of the drawing page at plane offset Row from column Left to
 // Right - 1, both on the page, with OverScan's stores' Map Mask words in
 // OverScan's order; the run of whole bytes in the middle takes a byte or a
-// word store where it is three bytes long at most.
-inline void FillRow(GRAPHICSMODE &Mode, uint16_t Row, int16_t Left, int16_t Right, uint8_t Value) {
+// word store where it is three bytes long at most. The end bytes' Map Mask
+// words (MAPMASK's, mask in the high byte, index 2 in the low) come whole
+// from tables: the two ends' words of a byte combine with AND.
+inline void FillRow(uint16_t Row, int16_t Left, int16_t Right, uint8_t Value) {
+  static const uint16_t FromColumn[4] = {0x0F02, 0x0E02, 0x0C02, 0x0802};
+  static const uint16_t ToColumn[4] = {0x0102, 0x0302, 0x0702, 0x0F02};
+  const uint16_t All = 0x0F02;
   int16_t First = static_cast<int16_t>(Left >> 2), Last = static_cast<int16_t>((Right - 1) >> 2);
-  static const uint8_t FromColumn[4] = {15, 14, 12, 8}, ToColumn[4] = {1, 3, 7, 15};
-  const int16_t LeftMask = FromColumn[Left & 3], RightMask = ToColumn[(Right - 1) & 3];
+  const uint16_t LeftMask = FromColumn[Left & 3], RightMask = ToColumn[(Right - 1) & 3];
   if (First == Last) {
-    Mode.MAPMASK(static_cast<int16_t>(LeftMask & RightMask));
+    pc::Out16(0x3C4, static_cast<uint16_t>(LeftMask & RightMask));
     pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Row + First), Value);
     return;
   }
-  if (LeftMask != 15) {
-    Mode.MAPMASK(LeftMask);
+  if (LeftMask != All) {
+    pc::Out16(0x3C4, LeftMask);
     pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Row + First), Value);
     ++First;
   }
-  if (RightMask != 15) {
-    Mode.MAPMASK(RightMask);
+  if (RightMask != All) {
+    pc::Out16(0x3C4, RightMask);
     pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Row + Last), Value);
     --Last;
   }
   const int16_t Bytes = static_cast<int16_t>(Last - First + 1);
   if (Bytes <= 0) return;
-  Mode.MAPMASK(15);
+  pc::Out16(0x3C4, All);
   const uint16_t At = static_cast<uint16_t>(Row + First);
   if (Bytes == 1) {
     pc::Poke8(pc::VIDEO_SEGMENT, At, Value);
@@ -216,7 +220,7 @@ void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, uint8_t Colo
           Left = BC;
           Right = AC;
         }
-        if (Left < Right) FillRow(*this, Row, Left, Right, Colour);
+        if (Left < Right) FillRow(Row, Left, Right, Colour);
         AC = static_cast<int16_t>(AC + AW);
         AR = static_cast<int16_t>(AR - AP);
         if (AR < 0) {
