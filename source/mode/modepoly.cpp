@@ -73,7 +73,8 @@ struct SIDE {
   int16_t Vertex;    // the lower end of the current edge
   int16_t Bottom;    // the vertex where the side ends
   int16_t Rows;      // rows of the current edge from the current one on
-  int16_t Ceiling, Remainder, Whole, Part, Height;
+  int16_t Ceiling, Remainder; // at the edge's first row (the row loop steps copies)
+  int16_t Whole, Part, Height;
 };
 
 // Starts the side's next edge that has rows; false at the bottom vertex.
@@ -192,7 +193,8 @@ bool OnPageAndMonotone(const GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Poin
 // drawn in one pass: each row's two crossings are stepped to as Scan steps
 // them, and the row is filled as OverScan fills it, with the same Map Mask
 // words in the same order, without the tables, the calls a row or the
-// cutting. Any other polygon goes through the tables.
+// cutting (rows lie ScanTable's 80 bytes apart). Any other polygon goes
+// through the tables.
 void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, uint8_t Colour) {
   if (n < 3 || Length == 0) return;
   int16_t TopVertex = 0, BottomVertex = 0;
