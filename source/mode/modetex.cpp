@@ -73,10 +73,14 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // (a coordinate at the crossing lies within it, 0 to 2^26) on the same side
 // either way, and shows the same edge texel. So the coordinate, plus one
 // more step, stays well inside 32 bits.
-int32_t Change(double v) {
+// Quick: v is known to lie within the limits. The limits are a call of
+// their own, which keeps the code of the rows' set-up small (walk's .COM
+// has little room left).
+__attribute__((noinline)) double Held(double v) {
   const double Far = 268435456.0;
-  return Nearest(v < -Far ? -Far : v > Far ? Far : v);
+  return v < -Far ? -Far : v > Far ? Far : v;
 }
+inline int32_t Change(double v, bool Quick) { return Nearest(Quick ? v : Held(v)); }
 
 } // namespace
 
@@ -242,8 +246,8 @@ int16_t GRAPHICSMODE::TexSetUpEdge(EDGESCAN *Edge, int16_t Vertex) {
 namespace {
 
 // TexStepEdge for a side with two rows or more left on its edge: one row
-// down the same edge.
-inline void StepWithin(EDGESCAN *Edge) {
+// down the same edge. A call of its own, as Held, for walk's room.
+__attribute__((noinline)) void StepWithin(EDGESCAN *Edge) {
   --Edge->Rows;
   ++Edge->Y;
   Edge->X = static_cast<int16_t>(Edge->X + Edge->XStep);
@@ -309,29 +313,18 @@ bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN 
   // not cut at the left) and the slopes are at most 2^26 (a row's own always
   // is, see Change, up to the rounding of the crossings), every coordinate
   // change below is at most 4 x 2^26 (plus far less than half a unit), where
-  // Change's limits give what Nearest gives: they are left out.
+  // Change's limits give what Nearest gives: they are left out (Quick).
   const double QUARTER = 67108864.0;
-  if (First - From <= 1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
-                                    VAcross <= QUARTER && VAcross >= -QUARTER))) {
-    Span->UStep = Nearest(4 * UAcross);
-    Span->VStep = Nearest(4 * VAcross);
-    for (int32_t Plane = 0; Plane < 4; ++Plane) {
-      const int32_t Start = First + ((Plane - First) & 3);
-      Span->Start[Plane] = Start;
-      if (Start >= End) continue;
-      Span->U[Plane] = Left->U + Nearest((Start - From) * UAcross);
-      Span->V[Plane] = Left->V + Nearest((Start - From) * VAcross);
-    }
-    return true;
-  }
-  Span->UStep = Change(4 * UAcross);
-  Span->VStep = Change(4 * VAcross);
+  const bool Quick = First - From <= 1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
+                                                   VAcross <= QUARTER && VAcross >= -QUARTER));
+  Span->UStep = Change(4 * UAcross, Quick);
+  Span->VStep = Change(4 * VAcross, Quick);
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = First + ((Plane - First) & 3);
     Span->Start[Plane] = Start;
     if (Start >= End) continue;
-    Span->U[Plane] = Left->U + Change((Start - From) * UAcross);
-    Span->V[Plane] = Left->V + Change((Start - From) * VAcross);
+    Span->U[Plane] = Left->U + Change((Start - From) * UAcross, Quick);
+    Span->V[Plane] = Left->V + Change((Start - From) * VAcross, Quick);
   }
   return true;
 }
