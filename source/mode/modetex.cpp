@@ -37,7 +37,9 @@ INTPOINT Texel(const EDGESCAN *Edge, int16_t i) {
 inline int32_t EdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
   const int64_t Dividend = static_cast<int64_t>(Down * Change) * 65536;
   int32_t Quotient, Remainder;
-#if defined(PLATFORM_DOS_PC_TARGET_H)
+#if defined(__i386__)
+  // One instruction where the CPU has it (the 32-bit library's 64-bit
+  // division is a long call); the quotient fits in 32 bits, as above.
   __asm__("idivl %3" : "=a"(Quotient), "=d"(Remainder) : "A"(Dividend), "rm"(Height) : "cc");
 #else
   Quotient = static_cast<int32_t>(Dividend / Height);
@@ -88,113 +90,15 @@ int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t He
   return EdgeCoordinate(From, Change, Down, Height);
 }
 
-namespace {
-
-// The loop's constants, where its instructions reach them without a
-// register (on DOS all seven are taken): the change of the map address for
-// a step of v, with the carry of v's fraction (Row[0]) and without
-// (Row[1]), u's whole step, the two fractions' steps, the shade, the map's
-// width and, for the run under way, the pixels left after the passes of
-// four. Nothing draws from an interrupt, so one copy will do.
-struct TEXROWLOOP {
-  int32_t Row[2];
-  int32_t UWhole;
-  uint16_t UPart, VPart;
-  uint8_t Shade, Tail;
-  int32_t Width, DU, DV;
-};
-TEXROWLOOP Loop;
-
-} // namespace
-
 void TexRowSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
-  const int32_t VWhole = DV >> 16;
-  Loop.Row[0] = (VWhole + 1) * Width;
-  Loop.Row[1] = VWhole * Width;
-  Loop.UWhole = DU >> 16;
-  Loop.UPart = static_cast<uint16_t>(DU);
-  Loop.VPart = static_cast<uint16_t>(DV);
-  Loop.Shade = Shade;
-  Loop.Width = Width;
-  Loop.DU = DU;
-  Loop.DV = DV;
+  pc::TexelSteps(DU, DV, Width, Shade);
 }
 
 namespace {
 
-#if defined(PLATFORM_DOS_PC_TARGET_H)
-
-// A step: u's fraction (CX), its carry into u's whole part (EBX); v's
-// fraction (DX), its carry (EBP = -1 or 0) choosing the row step for ESI,
-// the address of v's row of the map.
-#define TEXROW_STEP                                                                                \
-  "addw %c[up], %%cx\n\t"                                                                          \
-  "adcl %c[uw], %%ebx\n\t"                                                                         \
-  "addw %c[vp], %%dx\n\t"                                                                          \
-  "sbbl %%ebp, %%ebp\n\t"                                                                          \
-  "addl 4+%c[row](,%%ebp,4), %%esi\n\t"
-#define TEXROW_TEXEL(to)                                                                           \
-  "movb (%%esi,%%ebx), %%" to "\n\t"                                                               \
-  "addb %c[sh], %%" to "\n\t"
-
 inline void RowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
-  if (Count < 1) return;
-  Loop.Tail = static_cast<uint8_t>(Count & 3);
-  // EDI: the offset in its low half, minus the passes of four in its high
-  // half, which carries out of bit 31 after the last pass.
-  uint32_t Dest = At | static_cast<uint32_t>(-(Count >> 2)) << 16;
-  uint32_t UPart = static_cast<uint32_t>(U), VPart = static_cast<uint32_t>(V), Scratch;
-  int32_t UWhole = U >> 16;
-  const uint8_t *Row = Texels + (V >> 16) * Loop.Width;
-  __asm__ volatile("pushl %%ebp\n\t"
-                   "movw $0xA000, %%ax\n\t"
-                   "movw %%ax, %%fs\n\t"
-                   "testl $0xFFFF0000, %%edi\n\t"
-                   "jz 2f\n"
-                   "1:\n\t" TEXROW_TEXEL("al") TEXROW_STEP TEXROW_TEXEL("ah") TEXROW_STEP
-                   "movw %%ax, %%fs:(%%di)\n\t" TEXROW_TEXEL("al") TEXROW_STEP TEXROW_TEXEL("ah")
-                       TEXROW_STEP "movw %%ax, %%fs:2(%%di)\n\t"
-                   "addl $0x10004, %%edi\n\t"
-                   "jnc 1b\n"
-                   "2:\n\t"
-                   "testb $2, %c[tail]\n\t"
-                   "jz 3f\n\t" TEXROW_TEXEL("al") TEXROW_STEP TEXROW_TEXEL("ah") TEXROW_STEP
-                   "movw %%ax, %%fs:(%%di)\n\t"
-                   "addw $2, %%di\n"
-                   "3:\n\t"
-                   "testb $1, %c[tail]\n\t"
-                   "jz 4f\n\t" TEXROW_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
-                   "4:\n\t"
-                   "popl %%ebp"
-                   : "=&a"(Scratch), "+b"(UWhole), "+c"(UPart), "+d"(VPart), "+S"(Row), "+D"(Dest)
-                   : [up] "i"(&Loop.UPart), [uw] "i"(&Loop.UWhole), [vp] "i"(&Loop.VPart),
-                     [row] "i"(&Loop.Row[0]), [sh] "i"(&Loop.Shade), [tail] "i"(&Loop.Tail)
-                   : "memory", "cc");
+  pc::FarTexels(pc::VIDEO_SEGMENT, At, Count, U, V, Texels);
 }
-
-#undef TEXROW_STEP
-#undef TEXROW_TEXEL
-
-#else
-
-inline void RowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
-  const int32_t DU = Loop.DU, DV = Loop.DV, Width = Loop.Width;
-  const uint8_t Shade = Loop.Shade;
-  for (; Count >= 2; Count -= 2, At = static_cast<uint16_t>(At + 2)) {
-    const uint8_t First = static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade);
-    U += DU;
-    V += DV;
-    const uint8_t Second = static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade);
-    U += DU;
-    V += DV;
-    pc::Poke16(pc::VIDEO_SEGMENT, At, static_cast<uint16_t>(First | Second << 8));
-  }
-  if (Count > 0)
-    pc::Poke8(pc::VIDEO_SEGMENT, At,
-              static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade));
-}
-
-#endif
 
 } // namespace
 

@@ -15,11 +15,9 @@
 // store (the first in the low byte), the last one, when Count is odd, in a
 // byte store: the stores are the same, in the same order, on every target.
 //
-// On DOS it is a loop of 32-bit instructions (about eight a pixel): u's
-// fraction and v's fraction in 16-bit registers whose carries step u's whole
-// part and the address of v's row of the map, the texel fetched through the
-// row's address plus u, four pixels a pass. Elsewhere it is the plain loop
-// of the formula above. Both work the coordinates exactly as 32-bit sums.
+// The run itself is the platform's pc::FarTexels (pc.h): on DOS a loop of
+// 32-bit instructions, about eight a pixel; on the host and in the page the
+// plain loop of the formula. Both work the coordinates exactly as 32-bit sums.
 #ifndef SOURCE_MODE_TEXROW_H
 #define SOURCE_MODE_TEXROW_H
 
