@@ -279,7 +279,6 @@ __attribute__((flatten)) void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Lef
   const bool Small = static_cast<uint32_t>(UStep) + SMALL < 2 * SMALL &&
                      static_cast<uint32_t>(VStep) + SMALL < 2 * SMALL;
   if (!Keyed) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
-#pragma GCC unroll 4
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
