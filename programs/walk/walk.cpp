@@ -185,19 +185,32 @@ const char *ShadingName(SHADING s) {
 
 // The table of --profile: each step's mean time a frame and its share of the
 // frame (the whole loop's time over its frames). The page's clear and the
-// overlay count as drawing; the moving objects' turn as transform.
+// overlay count as drawing; the moving objects' turn as transform. The rows
+// under "shade and draw" are its parts (not added again): the clear, the
+// light and the corners' levels, and the faces by how they are drawn.
 struct Row {
   const char *name;
-  STEP steps[3];
+  STEP steps[6];
   int count;
+  bool part;
 };
-const Row ROWS[] = {{"transform", {STEP::Transform}, 1},
-                    {"order and cull", {STEP::Order}, 1},
-                    {"clip", {STEP::Clip}, 1},
-                    {"project", {STEP::Project}, 1},
-                    {"shade and draw", {STEP::Clear, STEP::Shade, STEP::Draw}, 3},
-                    {"wait for the retrace", {STEP::Wait}, 1},
-                    {"rest of the loop", {STEP::Rest}, 1}};
+const Row ROWS[] = {{"transform", {STEP::Transform}, 1, false},
+                    {"order and cull", {STEP::Order}, 1, false},
+                    {"clip", {STEP::Clip}, 1, false},
+                    {"project", {STEP::Project}, 1, false},
+                    {"shade and draw",
+                     {STEP::Clear, STEP::Shade, STEP::Draw, STEP::Perspective, STEP::Affine,
+                      STEP::Shaded},
+                     6,
+                     false},
+                    {"- clear", {STEP::Clear}, 1, true},
+                    {"- light and levels", {STEP::Shade}, 1, true},
+                    {"- perspective", {STEP::Perspective}, 1, true},
+                    {"- affine", {STEP::Affine}, 1, true},
+                    {"- Gouraud", {STEP::Shaded}, 1, true},
+                    {"- flat", {STEP::Draw}, 1, true},
+                    {"wait for the retrace", {STEP::Wait}, 1, false},
+                    {"rest of the loop", {STEP::Rest}, 1, false}};
 const int ROW_COUNT = sizeof ROWS / sizeof ROWS[0];
 
 void PrintProfile(const STEPCLOCK &c, int32_t frames, double frame_clocks) {
@@ -210,7 +223,7 @@ void PrintProfile(const STEPCLOCK &c, int32_t frames, double frame_clocks) {
     for (int i = 0; i < ROWS[r].count; ++i)
       each += c.Total(ROWS[r].steps[i]);
     each /= frames;
-    if (r != ROW_COUNT - 1) sum += each;
+    if (r != ROW_COUNT - 1 && !ROWS[r].part) sum += each;
     printf("%-22s %12.1f %6.1f%%\n", ROWS[r].name, each * us, 100.0 * each / frame_clocks);
   }
   printf("%-22s %12.1f %6.1f%%\n", "the six steps", sum * us, 100.0 * sum / frame_clocks);
