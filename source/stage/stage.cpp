@@ -261,8 +261,7 @@ void STAGE::DrawFace(GRAPHICSMODE &Mode, int16_t f, int16_t k) {
       Mode.RenderPerspective(n, Points, Texels, W, Map, Shade, PerspectiveRun);
       Clock.Lap(STEP::Perspective);
     } else {
-      // The textured RenderPolygon's pixels, a plane of a row at a time.
-      Mode.TexPolygonPlanes(n, Points, Texels, Map, Shade, 0, 0);
+      Mode.RenderPolygon(n, Points, Texels, Map, Shade, 0, 0);
       Clock.Lap(STEP::Affine);
     }
   } else if (Shaded) {
