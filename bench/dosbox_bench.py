@@ -40,8 +40,9 @@ runs only wiredemo's wireframe and solid views of both builds, side by
 side in the same run.
 
 With --walk it runs only WALK --record --profile through SMALL.SCN at both
-settings (of --before's WALK.COM too, when given, side by side): the frames
-a second and each step's time a frame, in ms.
+settings (and the WALK.COM of each --walk-before folder, side by side in the
+same run): the frames a second and each step's time a frame, in ms. The
+whole run ends with the same table for --com alone.
 """
 import argparse
 import json
@@ -319,8 +320,9 @@ def main():
     p.add_argument("--wire-frames", type=int, default=280, help="frames a WIREDEMO run (280)")
     p.add_argument("--wire-only", action="store_true", help="only the WIREDEMO part")
     p.add_argument("--before", help="another build's .COM files: its wiredemo beside this one's, then stop")
-    p.add_argument("--walk", action="store_true", help="only WALK --profile (beside --before's), then stop")
-    p.add_argument("--walk-args", default="", help="more arguments for WALK with --walk")
+    p.add_argument("--walk", action="store_true", help="only WALK --profile (beside --walk-before's), then stop")
+    p.add_argument("--walk-before", action="append", help="with --walk: another build's .COM files (repeatable)")
+    p.add_argument("--walk-args", default="", help="more arguments for WALK's --profile runs")
     a = p.parse_args()
     os.makedirs(a.work, exist_ok=True)
     if a.walk:
@@ -334,6 +336,8 @@ def main():
     wire_rates = wire(a, ns)
     targets(wire_rates, solid(a.com, a.work), scene(a.com, a.bin, a.work))
     profile(a.com, a.work)
+    a.walk_before = None
+    walk_profile(a)
     fine(a.com, a.work)
     if a.wire_only:
         return
@@ -410,14 +414,14 @@ WALK_ROW = re.compile(r"^(%s) +(\d+\.\d) +(\d+\.\d)%%\r?$" % "|".join(map(re.esc
 
 def walk_profile(a):
     """WALK --record --profile through SMALL.SCN at both WIRE_SETTINGS, for
-    --com and (when given) --before, in one run: frames a second and each
-    step's ms a frame, side by side."""
-    builds = [("before", a.before)] if a.before else []
+    each --walk-before folder and --com, in one run: frames a second and
+    each step's ms a frame, side by side (a row a build does not print: -)."""
+    builds = [(os.path.basename(os.path.normpath(d)), d) for d in a.walk_before or []]
     builds.append(("now", a.com))
     columns, tables = [], {}
     for tag, com in builds:
         for cycles in WIRE_SETTINGS:
-            folder = os.path.join(a.work, "walk-profile-%s-%s" % (tag, cycles.replace(" ", "-")))
+            folder = os.path.join(a.work, "walk-profile-%d-%s" % (len(columns), cycles.replace(" ", "-")))
             if os.path.exists(folder):
                 shutil.rmtree(folder)
             os.makedirs(folder)
