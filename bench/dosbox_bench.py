@@ -408,6 +408,7 @@ def profile(com, work):
 WALK_FRAMES = 100
 WALK_ROWS = ("transform", "order and cull", "clip", "project", "shade and draw", "- clear",
              "- light and levels", "- perspective", "- affine", "- Gouraud", "- flat",
+             "- the rate line",
              "wait for the retrace", "rest of the loop", "frame")
 WALK_ROW = re.compile(r"^(%s) +(\d+\.\d) +(\d+\.\d)%%\r?$" % "|".join(map(re.escape, WALK_ROWS)), re.M)
 

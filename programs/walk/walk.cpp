@@ -187,10 +187,11 @@ const char *ShadingName(SHADING s) {
 // frame (the whole loop's time over its frames). The page's clear and the
 // overlay count as drawing; the moving objects' turn as transform. The rows
 // under "shade and draw" are its parts (not added again): the clear, the
-// light and the corners' levels, and the faces by how they are drawn.
+// light and the corners' levels, the faces by how they are drawn, and the
+// rate line (its text made and drawn).
 struct Row {
   const char *name;
-  STEP steps[6];
+  STEP steps[7];
   int count;
   bool part;
 };
@@ -200,8 +201,8 @@ const Row ROWS[] = {{"transform", {STEP::Transform}, 1, false},
                     {"project", {STEP::Project}, 1, false},
                     {"shade and draw",
                      {STEP::Clear, STEP::Shade, STEP::Draw, STEP::Perspective, STEP::Affine,
-                      STEP::Shaded},
-                     6,
+                      STEP::Shaded, STEP::Overlay},
+                     7,
                      false},
                     {"- clear", {STEP::Clear}, 1, true},
                     {"- light and levels", {STEP::Shade}, 1, true},
@@ -209,6 +210,7 @@ const Row ROWS[] = {{"transform", {STEP::Transform}, 1, false},
                     {"- affine", {STEP::Affine}, 1, true},
                     {"- Gouraud", {STEP::Shaded}, 1, true},
                     {"- flat", {STEP::Draw}, 1, true},
+                    {"- the rate line", {STEP::Overlay}, 1, true},
                     {"wait for the retrace", {STEP::Wait}, 1, false},
                     {"rest of the loop", {STEP::Rest}, 1, false}};
 const int ROW_COUNT = sizeof ROWS / sizeof ROWS[0];
@@ -306,7 +308,7 @@ int Run(const Options &o) {
     }
     snprintf(line, sizeof line, "%s %s", rate, ShadingName(stage.Shading));
     if (o.rate) mode.OutText(0, 0, line, 15, 0);
-    stage.Clock.Lap(STEP::Draw);
+    stage.Clock.Lap(STEP::Overlay);
     mode.FlipPage();
     stage.Clock.Lap(STEP::Wait);
     ++done;
