@@ -189,30 +189,31 @@ const char *ShadingName(SHADING s) {
 // under "shade and draw" are its parts (not added again): the clear, the
 // light and the corners' levels, the faces by how they are drawn, and the
 // rate line (its text made and drawn).
+// The steps of a row, a bit each (bit k: step k).
+constexpr uint16_t Bit(STEP s) { return static_cast<uint16_t>(1u << static_cast<int>(s)); }
 struct Row {
   const char *name;
-  STEP steps[7];
-  int count;
+  uint16_t steps;
   bool part;
 };
-const Row ROWS[] = {{"transform", {STEP::Transform}, 1, false},
-                    {"order and cull", {STEP::Order}, 1, false},
-                    {"clip", {STEP::Clip}, 1, false},
-                    {"project", {STEP::Project}, 1, false},
+const Row ROWS[] = {{"transform", Bit(STEP::Transform), false},
+                    {"order and cull", Bit(STEP::Order), false},
+                    {"clip", Bit(STEP::Clip), false},
+                    {"project", Bit(STEP::Project), false},
                     {"shade and draw",
-                     {STEP::Clear, STEP::Shade, STEP::Draw, STEP::Perspective, STEP::Affine,
-                      STEP::Shaded, STEP::Overlay},
-                     7,
+                     static_cast<uint16_t>(Bit(STEP::Clear) | Bit(STEP::Shade) | Bit(STEP::Draw) |
+                                           Bit(STEP::Perspective) | Bit(STEP::Affine) |
+                                           Bit(STEP::Shaded) | Bit(STEP::Overlay)),
                      false},
-                    {"- clear", {STEP::Clear}, 1, true},
-                    {"- light and levels", {STEP::Shade}, 1, true},
-                    {"- perspective", {STEP::Perspective}, 1, true},
-                    {"- affine", {STEP::Affine}, 1, true},
-                    {"- Gouraud", {STEP::Shaded}, 1, true},
-                    {"- flat", {STEP::Draw}, 1, true},
-                    {"- the rate line", {STEP::Overlay}, 1, true},
-                    {"wait for the retrace", {STEP::Wait}, 1, false},
-                    {"rest of the loop", {STEP::Rest}, 1, false}};
+                    {"- clear", Bit(STEP::Clear), true},
+                    {"- light and levels", Bit(STEP::Shade), true},
+                    {"- perspective", Bit(STEP::Perspective), true},
+                    {"- affine", Bit(STEP::Affine), true},
+                    {"- Gouraud", Bit(STEP::Shaded), true},
+                    {"- flat", Bit(STEP::Draw), true},
+                    {"- the rate line", Bit(STEP::Overlay), true},
+                    {"wait for the retrace", Bit(STEP::Wait), false},
+                    {"rest of the loop", Bit(STEP::Rest), false}};
 const int ROW_COUNT = sizeof ROWS / sizeof ROWS[0];
 
 void PrintProfile(const STEPCLOCK &c, int32_t frames, double frame_clocks) {
@@ -222,8 +223,8 @@ void PrintProfile(const STEPCLOCK &c, int32_t frames, double frame_clocks) {
   double sum = 0;
   for (int r = 0; r < ROW_COUNT; ++r) {
     double each = 0;
-    for (int i = 0; i < ROWS[r].count; ++i)
-      each += c.Total(ROWS[r].steps[i]);
+    for (int k = 0; k < STAGE_STEPS; ++k)
+      if (ROWS[r].steps >> k & 1) each += c.Total(static_cast<STEP>(k));
     each /= frames;
     if (r != ROW_COUNT - 1 && !ROWS[r].part) sum += each;
     printf("%-22s %12.1f %6.1f%%\n", ROWS[r].name, each * us, 100.0 * each / frame_clocks);
