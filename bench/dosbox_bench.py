@@ -43,6 +43,10 @@ With --walk it runs only WALK --record --profile through SMALL.SCN at both
 settings (and the WALK.COM of each --walk-before folder, side by side in the
 same run): the frames a second and each step's time a frame, in ms. The
 whole run ends with the same table for --com alone.
+
+With --only texture it runs only the textured cube (64 x 64 and 256 x 256
+maps) at both settings: its frames a second and its --profile, of this
+build and, with --before DIR, of that one beside it.
 """
 import argparse
 import json
@@ -323,10 +327,14 @@ def main():
     p.add_argument("--walk", action="store_true", help="only WALK --profile (beside --walk-before's), then stop")
     p.add_argument("--walk-before", action="append", help="with --walk: another build's .COM files (repeatable)")
     p.add_argument("--walk-args", default="", help="more arguments for WALK's --profile runs")
+    p.add_argument("--only", choices=["texture"], help="only the textured cube: rates and profile")
     a = p.parse_args()
     os.makedirs(a.work, exist_ok=True)
     if a.walk:
         walk_profile(a)
+        return
+    if a.only == "texture":
+        textured(a)
         return
     if a.before:
         before_after(a)
@@ -448,6 +456,48 @@ def walk_profile(a):
         rows.append(cells)
     width = [max(len(r[k]) for r in rows + [head]) for k in range(len(head))]
     print("WALK --scene SMALL.SCN --record --frames %d --profile %s(DOSBox):" % (WALK_FRAMES, a.walk_args))
+    print(" | ".join(t.ljust(w) for t, w in zip(head, width)))
+    print("-+-".join("-" * w for w in width))
+    for r in rows:
+        print(" | ".join(t.ljust(w) for t, w in zip(r, width)))
+    print()
+
+
+# The textured cube's views for --only texture.
+TEXTURE_VIEWS = (("texture", "cube", ""), ("texture", "cube", "--texture 256"))
+
+
+def textured(a):
+    """The textured cube alone, of --com and (with --before) of that build:
+    frames a second (SOLID_FRAMES frames) and the profile, at both
+    WIRE_SETTINGS, in one run."""
+    builds = ([("before", a.before)] if a.before else []) + [("now", a.com)]
+    rates, tables = {}, {}
+    for tag, com in builds:
+        for cycles in WIRE_SETTINGS:
+            folder = os.path.join(a.work, "texture-%s-%s" % (tag, cycles.replace(" ", "-")))
+            if os.path.exists(folder):
+                shutil.rmtree(folder)
+            os.makedirs(folder)
+            dosbox.stage(com, ["WIREDEMO.COM"], folder)
+            commands = ["WIREDEMO --draw %s --object %s %s --frames %d > S%d.TXT" % (v, obj, more, SOLID_FRAMES, i)
+                        for i, (v, obj, more) in enumerate(TEXTURE_VIEWS)]
+            commands.append("WIREDEMO --object cube --draw texture --frames %d --profile > P.TXT" % PROFILE_FRAMES)
+            dosbox.run(folder, commands, cycles=cycles, timeout=600)
+            for i, view in enumerate(TEXTURE_VIEWS):
+                m = WIRE_LINE.match(read(os.path.join(folder, "S%d.TXT" % i)) or "")
+                rates[(tag, view, cycles)] = float(m.group(3)) if m else None
+            tables[(tag, cycles)] = timing.profile(read(os.path.join(folder, "P.TXT")))
+    columns = [(tag, c) for tag, _ in builds for c in WIRE_SETTINGS]
+    head = ["textured cube"] + ["%s, %s" % col for col in columns]
+    rows = [[view_name(*view) + " (frames a second)"] +
+            ["-" if rates[(tag, view, c)] is None else "%.1f" % rates[(tag, view, c)] for tag, c in columns]
+            for view in TEXTURE_VIEWS]
+    stages = list(timing.STAGES) + ["frame"]
+    rows += [[stage + " (ms a frame)"] + ["%.2f" % (tables[col][stage] / 1000) if stage in tables[col] else "-"
+                                          for col in columns] for stage in stages]
+    width = [max(len(r[k]) for r in rows + [head]) for k in range(len(head))]
+    print("The textured cube (%d frames; profile of the 64 x 64 map, %d frames):" % (SOLID_FRAMES, PROFILE_FRAMES))
     print(" | ".join(t.ljust(w) for t, w in zip(head, width)))
     print("-+-".join("-" * w for w in width))
     for r in rows:
