@@ -39,6 +39,11 @@ With --before DIR (another build's .COM files, e.g. of the main branch) it
 runs only wiredemo's wireframe and solid views of both builds, side by
 side in the same run.
 
+With --walk it runs only WALK --record --profile through SMALL.SCN at both
+settings (and the WALK.COM of each --walk-before folder, side by side in the
+same run): the frames a second and each step's time a frame, in ms. The
+whole run ends with the same table for --com alone.
+
 With --only texture it runs only the textured cube (64 x 64 and 256 x 256
 maps) at both settings: its frames a second and its --profile, of this
 build and, with --before DIR, of that one beside it.
@@ -319,9 +324,15 @@ def main():
     p.add_argument("--wire-frames", type=int, default=280, help="frames a WIREDEMO run (280)")
     p.add_argument("--wire-only", action="store_true", help="only the WIREDEMO part")
     p.add_argument("--before", help="another build's .COM files: its wiredemo beside this one's, then stop")
+    p.add_argument("--walk", action="store_true", help="only WALK --profile (beside --walk-before's), then stop")
+    p.add_argument("--walk-before", action="append", help="with --walk: another build's .COM files (repeatable)")
+    p.add_argument("--walk-args", default="", help="more arguments for WALK's --profile runs")
     p.add_argument("--only", choices=["texture"], help="only the textured cube: rates and profile")
     a = p.parse_args()
     os.makedirs(a.work, exist_ok=True)
+    if a.walk:
+        walk_profile(a)
+        return
     if a.only == "texture":
         textured(a)
         return
@@ -333,6 +344,8 @@ def main():
     wire_rates = wire(a, ns)
     targets(wire_rates, solid(a.com, a.work), scene(a.com, a.bin, a.work))
     profile(a.com, a.work)
+    a.walk_before = None
+    walk_profile(a)
     fine(a.com, a.work)
     if a.wire_only:
         return
@@ -393,6 +406,56 @@ def profile(com, work):
                        for col in columns] for stage in stages]
     width = [max(len(r[k]) for r in rows + [head]) for k in range(len(head))]
     print("Where a frame's time goes (WIREDEMO --profile, %d frames):" % PROFILE_FRAMES)
+    print(" | ".join(t.ljust(w) for t, w in zip(head, width)))
+    print("-+-".join("-" * w for w in width))
+    for r in rows:
+        print(" | ".join(t.ljust(w) for t, w in zip(r, width)))
+    print()
+
+
+WALK_FRAMES = 100
+WALK_ROWS = ("transform", "order and cull", "clip", "project", "shade and draw", "- clear",
+             "- light and levels", "- perspective", "- affine", "- Gouraud", "- flat",
+             "- the rate line",
+             "wait for the retrace", "rest of the loop", "frame")
+WALK_ROW = re.compile(r"^(%s) +(\d+\.\d) +(\d+\.\d)%%\r?$" % "|".join(map(re.escape, WALK_ROWS)), re.M)
+
+
+def walk_profile(a):
+    """WALK --record --profile through SMALL.SCN at both WIRE_SETTINGS, for
+    each --walk-before folder and --com, in one run: frames a second and
+    each step's ms a frame, side by side (a row a build does not print: -)."""
+    builds = [(os.path.basename(os.path.normpath(d)), d) for d in a.walk_before or []]
+    builds.append(("now", a.com))
+    columns, tables = [], {}
+    for tag, com in builds:
+        for cycles in WIRE_SETTINGS:
+            folder = os.path.join(a.work, "walk-profile-%d-%s" % (len(columns), cycles.replace(" ", "-")))
+            if os.path.exists(folder):
+                shutil.rmtree(folder)
+            os.makedirs(folder)
+            dosbox.stage(com, ["WALK.COM"], folder)
+            shutil.copy(os.path.join(a.bin, "SMALL.SCN"), folder)
+            dosbox.run(folder, ["WALK --scene SMALL.SCN --record --frames %d --profile %s> WALK.TXT"
+                                % (WALK_FRAMES, a.walk_args + " " if a.walk_args else "")],
+                       cycles=cycles, timeout=900)
+            text = read(os.path.join(folder, "WALK.TXT")) or ""
+            m = WIRE_LINE.match(text)
+            rows = {r.group(1): float(r.group(2)) for r in WALK_ROW.finditer(text)}
+            rows["frames a second"] = float(m.group(3)) * 1000 if m else None
+            columns.append((tag, cycles))
+            tables[(tag, cycles)] = rows
+    head = ["WALK --profile (ms a frame)"] + ["%s, %s" % c for c in columns]
+    rows = []
+    for name in ("frames a second",) + WALK_ROWS:
+        cells = [name]
+        for col in columns:
+            v = tables[col].get(name)
+            cells.append("-" if v is None else "%.2f" % (v / 1000) if name != "frames a second"
+                         else "%.1f" % (v / 1000))
+        rows.append(cells)
+    width = [max(len(r[k]) for r in rows + [head]) for k in range(len(head))]
+    print("WALK --scene SMALL.SCN --record --frames %d --profile %s(DOSBox):" % (WALK_FRAMES, a.walk_args))
     print(" | ".join(t.ljust(w) for t, w in zip(head, width)))
     print("-+-".join("-" * w for w in width))
     for r in rows:

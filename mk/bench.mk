@@ -12,6 +12,8 @@
 #                         figures; not a step of make test: DOSBox's timing
 #                         moves with the machine; BENCH_DOS_ARGS="--before DIR"
 #                         puts another build's wiredemo beside this one;
+#                         BENCH_DOS_ARGS="--walk --walk-before DIR" only WALK
+#                         --profile, beside another build's WALK.COM;
 #                         "--only texture" runs only the textured cube (its
 #                         rates and profile, with --before beside that build's)
 BENCH = build/bin/vga_bench

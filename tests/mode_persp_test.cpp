@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "fixture.h"
@@ -77,6 +78,45 @@ TEST_F(ModePerspTest, WithinATexelOfTheExactOneAffineIsNot) {
   const int affine = WorstError(
       [&] { mode.RenderPolygon(4, points.data(), corners.data(), &map, 0, 0, 0); }, pixels);
   EXPECT_GE(affine, 4) << "affine is worse";
+}
+
+// Convex polygons whose sides have several edges, some reaching off the
+// page: the flat polygon's pixels, each written once, whatever vertex the
+// list starts at and either way round.
+TEST_F(ModePerspTest, ManyEdgedPolygonsCoverTheFlatPolygonsPixels) {
+  const std::vector<std::vector<INTPOINT>> shapes = {
+      {{160, -50}, {300, 20}, {340, 200}, {250, 390}, {100, 420}, {-10, 250}, {20, 60}},
+      {{10, 10}, {40, 12}, {60, 30}, {61, 80}, {30, 95}, {5, 60}},
+      {{-4000, 100}, {5000, 140}, {5000, 141}, {200, 399}}};
+  for (size_t s = 0; s < shapes.size(); ++s) {
+    for (int start = 0; start < static_cast<int>(shapes[s].size()); ++start) {
+      for (bool reversed : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "shape " << s << " from " << start << (reversed ? " reversed" : ""));
+        std::vector<INTPOINT> p;
+        std::vector<INTPOINT> uv;
+        std::vector<REAL> depth;
+        const int n = static_cast<int>(shapes[s].size());
+        for (int k = 0; k < n; ++k) {
+          const int i = (start + (reversed ? n - k : k)) % n;
+          p.push_back(shapes[s][i]);
+          uv.push_back({static_cast<int16_t>(i * 5 % 17), static_cast<int16_t>(i * 3 % 17)});
+          depth.push_back(1.0f / (1 + i));
+        }
+        StartTrace();
+        mode.RenderPolygon(static_cast<int16_t>(n), p.data(), 1);
+        std::set<std::pair<int, int>> flat;
+        for (const Pixel &px : Stores(Own()))
+          flat.insert({px.x, px.y});
+        StartTrace();
+        mode.RenderPerspective(static_cast<int16_t>(n), p.data(), uv.data(), depth.data(), &map, 0, 16);
+        std::set<std::pair<int, int>> drawn;
+        for (const Pixel &px : Stores(Own()))
+          EXPECT_TRUE(drawn.insert({px.x, px.y}).second) << "written twice: " << px;
+        EXPECT_FALSE(flat.empty());
+        EXPECT_TRUE(drawn == flat) << drawn.size() << " pixels, the flat polygon " << flat.size();
+      }
+    }
+  }
 }
 
 } // namespace

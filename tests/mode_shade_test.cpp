@@ -92,4 +92,78 @@ TEST_F(ModeShadeTest, BothSidesTurningUpDrawNoRowTwice) {
   EXPECT_FALSE(Drawn(p, &levels).empty());
 }
 
+// TexSkipTo against TexStepEdge row by row, as the polygons walk their sides
+// (a side's row must follow the last, else the polygon stops there): every
+// field of the side at each row it is sent to, and where the walk ends. The
+// sides of convex polygons with long edges above the page, horizontal
+// edges, a side that ends above row 0, and sides that turn back up.
+TEST_F(ModeShadeTest, SkippingRowsIsStepping) {
+  const std::vector<std::vector<INTPOINT>> shapes = {
+      {{-300, -7000}, {8000, 150}, {40, 390}, {-8000, -20}},
+      {{0, -5000}, {7, -4000}, {9, -3000}, {10, 10}, {-3, 300}, {-4, -10}},
+      {{-100, -60}, {100, -60}, {100, -5}, {-100, -5}},
+      {{5, -900}, {2000, -899}, {30, 3}},
+      {{-745, -355}, {-10, -67}, {210, 80}, {203, -200}, {-191, 311}, {-190, -200}, {210, 80}},
+      {{0, -800}, {50, -300}, {20, -500}, {80, 100}, {-50, 50}}};
+  const TEXTUREMAP ramp = {241, 1, nullptr};
+  for (size_t s = 0; s < shapes.size(); ++s) {
+    const std::vector<INTPOINT> &p = shapes[s];
+    const int16_t n = static_cast<int16_t>(p.size());
+    std::vector<INTPOINT> texels;
+    int16_t top = 0, bottom = 0;
+    for (int16_t i = 0; i < n; ++i) {
+      texels.push_back({static_cast<int16_t>(i * 37 % 241), 0});
+      if (p[i].y < p[top].y) top = i;
+      if (p[i].y > p[bottom].y) bottom = i;
+    }
+    for (int16_t direction : {1, -1}) {
+      for (int target = p[top].y; target <= p[bottom].y + 2; target += 1 + (target & 63)) {
+        SCOPED_TRACE(testing::Message() << "shape " << s << ", direction " << direction
+                                        << ", row " << target);
+        EDGESCAN walked = {}, skipped;
+        walked.Points = p.data();
+        walked.Texels = texels.data();
+        walked.Count = n;
+        walked.Direction = direction;
+        walked.Bottom = bottom;
+        walked.Map = &ramp;
+        if (mode.TexSetUpEdge(&walked, top) == 0) continue;
+        skipped = walked;
+        bool going = true;
+        while (going && walked.Y < target) {
+          const int16_t next = static_cast<int16_t>(walked.Y + 1);
+          going = mode.TexStepEdge(&walked) != 0 && walked.Y == next;
+        }
+        ASSERT_EQ(mode.TexSkipTo(&skipped, static_cast<int16_t>(target)), going);
+        if (!going) continue;
+        EXPECT_EQ(skipped.Y, walked.Y);
+        EXPECT_EQ(skipped.X, walked.X);
+        EXPECT_EQ(skipped.Numerator, walked.Numerator);
+        EXPECT_EQ(skipped.Rows, walked.Rows);
+        EXPECT_EQ(skipped.Vertex, walked.Vertex);
+        EXPECT_EQ(skipped.U, walked.U);
+        EXPECT_EQ(skipped.V, walked.V);
+      }
+    }
+  }
+}
+
+// Polygons reaching far above the page (whose rows there are passed over at
+// once): the flat polygon's pixels on the page, each written once.
+TEST_F(ModeShadeTest, FarAboveThePageTheFlatPolygonsPixels) {
+  const std::vector<std::vector<INTPOINT>> shapes = {
+      {{-300, -7000}, {8000, 150}, {40, 390}, {-8000, -20}},
+      {{0, -5000}, {7, -4000}, {9, -3000}, {10, 10}, {-3, 300}, {-4, -10}},
+      {{100, -3000}, {101, -3000}, {300, 399}, {200, 420}}};
+  for (const auto &p : shapes) {
+    const std::vector<int16_t> levels(p.size(), 100);
+    auto flat = Drawn(p, nullptr);
+    auto shaded = Drawn(p, &levels);
+    EXPECT_FALSE(flat.empty());
+    EXPECT_EQ(flat.size(), shaded.size());
+    for (auto &[at, colour] : shaded)
+      EXPECT_TRUE(flat.count(at)) << at.first << ", " << at.second;
+  }
+}
+
 } // namespace

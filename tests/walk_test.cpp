@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "fixture.h"
 #include "frontend_run.h"
@@ -199,6 +200,30 @@ TEST(WalkRun, ProfileStepsAddUpToTheFrame) {
       ASSERT_EQ(sscanf(r.out.c_str() + at + 1 + strlen(row), "%lf %lf%%", &us, &share), 2) << row;
       EXPECT_GE(us, 0.0) << row;
       if (std::string(row) != "rest of the loop") sum += us;
+    }
+    // The parts of "shade and draw" add up to it (each rounded to 0.1 us),
+    // and only the kinds of drawing the shading uses take time.
+    std::map<std::string, double> part;
+    for (const char *row : {"- clear", "- light and levels", "- perspective", "- affine",
+                            "- Gouraud", "- flat", "- the rate line", "shade and draw"}) {
+      const size_t at = r.out.find(std::string("\n") + row + " ");
+      ASSERT_NE(at, std::string::npos) << row << "\n" << r.out;
+      double us = -1;
+      ASSERT_EQ(sscanf(r.out.c_str() + at + 1 + strlen(row), "%lf", &us), 1) << row;
+      EXPECT_GE(us, 0.0) << row;
+      part[row] = us;
+    }
+    EXPECT_NEAR(part["- clear"] + part["- light and levels"] + part["- perspective"] +
+                    part["- affine"] + part["- Gouraud"] + part["- flat"] +
+                    part["- the rate line"],
+                part["shade and draw"], 0.45)
+        << r.out;
+    const std::string kind = shading;
+    EXPECT_EQ(part["- perspective"] > 0, kind == "textured") << r.out;
+    EXPECT_EQ(part["- Gouraud"] > 0, kind != "flat") << r.out;
+    EXPECT_EQ(part["- flat"] > 0, kind == "flat") << r.out;
+    if (kind != "textured") {
+      EXPECT_EQ(part["- affine"], 0.0) << r.out;
     }
     const size_t at = r.out.find("\nframe ");
     ASSERT_NE(at, std::string::npos) << r.out;

@@ -185,19 +185,35 @@ const char *ShadingName(SHADING s) {
 
 // The table of --profile: each step's mean time a frame and its share of the
 // frame (the whole loop's time over its frames). The page's clear and the
-// overlay count as drawing; the moving objects' turn as transform.
+// overlay count as drawing; the moving objects' turn as transform. The rows
+// under "shade and draw" are its parts (not added again): the clear, the
+// light and the corners' levels, the faces by how they are drawn, and the
+// rate line (its text made and drawn).
+// The steps of a row, a bit each (bit k: step k).
+constexpr uint16_t Bit(STEP s) { return static_cast<uint16_t>(1u << static_cast<int>(s)); }
 struct Row {
   const char *name;
-  STEP steps[3];
-  int count;
+  uint16_t steps;
+  bool part;
 };
-const Row ROWS[] = {{"transform", {STEP::Transform}, 1},
-                    {"order and cull", {STEP::Order}, 1},
-                    {"clip", {STEP::Clip}, 1},
-                    {"project", {STEP::Project}, 1},
-                    {"shade and draw", {STEP::Clear, STEP::Shade, STEP::Draw}, 3},
-                    {"wait for the retrace", {STEP::Wait}, 1},
-                    {"rest of the loop", {STEP::Rest}, 1}};
+const Row ROWS[] = {{"transform", Bit(STEP::Transform), false},
+                    {"order and cull", Bit(STEP::Order), false},
+                    {"clip", Bit(STEP::Clip), false},
+                    {"project", Bit(STEP::Project), false},
+                    {"shade and draw",
+                     static_cast<uint16_t>(Bit(STEP::Clear) | Bit(STEP::Shade) | Bit(STEP::Draw) |
+                                           Bit(STEP::Perspective) | Bit(STEP::Affine) |
+                                           Bit(STEP::Shaded) | Bit(STEP::Overlay)),
+                     false},
+                    {"- clear", Bit(STEP::Clear), true},
+                    {"- light and levels", Bit(STEP::Shade), true},
+                    {"- perspective", Bit(STEP::Perspective), true},
+                    {"- affine", Bit(STEP::Affine), true},
+                    {"- Gouraud", Bit(STEP::Shaded), true},
+                    {"- flat", Bit(STEP::Draw), true},
+                    {"- the rate line", Bit(STEP::Overlay), true},
+                    {"wait for the retrace", Bit(STEP::Wait), false},
+                    {"rest of the loop", Bit(STEP::Rest), false}};
 const int ROW_COUNT = sizeof ROWS / sizeof ROWS[0];
 
 void PrintProfile(const STEPCLOCK &c, int32_t frames, double frame_clocks) {
@@ -207,10 +223,10 @@ void PrintProfile(const STEPCLOCK &c, int32_t frames, double frame_clocks) {
   double sum = 0;
   for (int r = 0; r < ROW_COUNT; ++r) {
     double each = 0;
-    for (int i = 0; i < ROWS[r].count; ++i)
-      each += c.Total(ROWS[r].steps[i]);
+    for (int k = 0; k < STAGE_STEPS; ++k)
+      if (ROWS[r].steps >> k & 1) each += c.Total(static_cast<STEP>(k));
     each /= frames;
-    if (r != ROW_COUNT - 1) sum += each;
+    if (r != ROW_COUNT - 1 && !ROWS[r].part) sum += each;
     printf("%-22s %12.1f %6.1f%%\n", ROWS[r].name, each * us, 100.0 * each / frame_clocks);
   }
   printf("%-22s %12.1f %6.1f%%\n", "the six steps", sum * us, 100.0 * sum / frame_clocks);
@@ -293,7 +309,7 @@ int Run(const Options &o) {
     }
     snprintf(line, sizeof line, "%s %s", rate, ShadingName(stage.Shading));
     if (o.rate) mode.OutText(0, 0, line, 15, 0);
-    stage.Clock.Lap(STEP::Draw);
+    stage.Clock.Lap(STEP::Overlay);
     mode.FlipPage();
     stage.Clock.Lap(STEP::Wait);
     ++done;

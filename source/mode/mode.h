@@ -271,6 +271,12 @@ public:
   // two sides.
   int16_t TexSetUpEdge(EDGESCAN *Edge, int16_t Vertex);
   int16_t TexStepEdge(EDGESCAN *Edge);
+  // Moves the side down to row Row at once, as TexStepEdge would row by row
+  // (the same crossing and texel coordinates there), for the rows above the
+  // page, which draw nothing. False where that walk ends first: the side
+  // reaching its bottom vertex, or turning back up (its next edge starting
+  // above the row where the last one ended), where a polygon stops.
+  bool TexSkipTo(EDGESCAN *Edge, int16_t Row);
   void TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right);
   // The textured polygon with exactly RenderPolygon's pixels, drawn faster:
   // the same sides and rows, each plane of a row one Map Mask write, then

@@ -44,6 +44,30 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
   }
 }
 
+// Within an edge all but the last row are one step of whole numbers (the
+// crossing's fraction carries into the column as TexStepEdge's does, one row
+// at a time); TexStepEdge takes the last, and works out U and V for it.
+bool GRAPHICSMODE::TexSkipTo(EDGESCAN *Side, int16_t Target) {
+  while (Side->Y < Target) {
+    const int32_t Down = Target - Side->Y;
+    if (Side->Rows > Down) {
+      const int32_t Rows = Down - 1;
+      const int32_t Sum = Side->Numerator + Rows * Side->NumeratorStep;
+      Side->X = static_cast<int16_t>(Side->X + Rows * Side->XStep + Sum / Side->Denominator);
+      Side->Numerator = Sum % Side->Denominator;
+      Side->Rows = static_cast<int16_t>(Side->Rows - Rows);
+      Side->Y = static_cast<int16_t>(Side->Y + Rows);
+      return TexStepEdge(Side) != 0;
+    }
+    const int32_t End = Side->Y + Side->Rows;
+    int32_t Next = Side->Vertex + Side->Direction;
+    if (Next == Side->Count) Next = 0;
+    if (Next < 0) Next = Side->Count - 1;
+    if (TexSetUpEdge(Side, static_cast<int16_t>(Next)) == 0 || Side->Y != End) return false;
+  }
+  return true;
+}
+
 void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t *Levels,
                                 uint8_t Base, int16_t NumLevels) {
   if (n < 3 || n > SHADED_MOST || Length == 0 || NumLevels < 1 || NumLevels > 256) return;
@@ -90,6 +114,8 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
     Side.VAcross = 0;
     if (TexSetUpEdge(&Side, Top) == 0) return;
   }
+  // The rows above the page draw nothing: the sides go down to row 0 at once.
+  if (Sides[0].Y < 0 && (!TexSkipTo(&Sides[0], 0) || !TexSkipTo(&Sides[1], 0))) return;
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
     ShadeScanOutLine(&Sides[0], &Sides[1]);
     if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;

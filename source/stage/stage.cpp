@@ -259,15 +259,18 @@ void STAGE::DrawFace(GRAPHICSMODE &Mode, int16_t f, int16_t k) {
       for (int16_t i = 0; i < n; ++i)
         W[i] = ToReal(X(1) / X(Out[i].z));
       Mode.RenderPerspective(n, Points, Texels, W, Map, Shade, PerspectiveRun);
+      Clock.Lap(STEP::Perspective);
     } else {
       Mode.RenderPolygon(n, Points, Texels, Map, Shade, 0, 0);
+      Clock.Lap(STEP::Affine);
     }
   } else if (Shaded) {
     Mode.RenderShaded(n, Points, Face.Levels, Base, STAGE_LEVELS);
+    Clock.Lap(STEP::Shaded);
   } else {
     Mode.RenderPolygon(n, Points, static_cast<uint8_t>(Base + Shade));
+    Clock.Lap(STEP::Draw);
   }
-  Clock.Lap(STEP::Draw);
 }
 
 int16_t STAGE::Show(GRAPHICSMODE &Mode, const CAMERA &Camera) {

@@ -187,11 +187,15 @@ int16_t ClipToView(const CLIPVERTEX *In, int16_t n, CLIPVERTEX *Out);
 // step ends with a Lap, which reads the fine clock (pc::FineClock) and adds
 // the counts since the last Lap to the step. Show laps Transform, Order,
 // Clear and, face by face, Shade (the light and the corners' levels), Clip,
-// Project and Draw; the program laps the rest of its loop (Wait, Rest) on
-// the same clock, so that the steps follow each other without a gap. Off,
-// a Lap reads nothing.
-enum class STEP : uint8_t { Transform, Order, Clear, Shade, Clip, Project, Draw, Wait, Rest };
-const int STAGE_STEPS = 9;
+// Project and the drawing (Draw for a flat face, Perspective, Affine or
+// Shaded for the others); the program laps the rest of its loop (Overlay,
+// Wait, Rest) on the same clock, so that the steps follow each other
+// without a gap. Off, a Lap reads nothing.
+enum class STEP : uint8_t {
+  Transform, Order, Clear, Shade, Clip, Project, Draw, Wait, Rest, Perspective, Affine, Shaded,
+  Overlay
+};
+const int STAGE_STEPS = 13;
 
 class STEPCLOCK {
 public:
