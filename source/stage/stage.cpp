@@ -47,7 +47,8 @@ bool STAGE::Init(const SCENE *pScene) {
   Turn = Take<MATRIX>(Scene->Objects);
   Eye = Take<POINT>(Scene->Objects);
   Movers = Take<int16_t>(Scene->Objects);
-  if (!Viewed || !List || !Spare || !Turn || !Eye || !Movers) {
+  Spot = Take<INTPOINT>(Scene->Vertices);
+  if (!Viewed || !List || !Spare || !Turn || !Eye || !Movers || !Spot) {
     Release();
     return false;
   }
@@ -63,6 +64,8 @@ void STAGE::Release() {
   pc::Release(Turn);
   pc::Release(Eye);
   pc::Release(Movers);
+  pc::Release(Spot);
+  Spot = nullptr;
   Viewed = nullptr;
   List = Spare = nullptr;
   Turn = nullptr;
@@ -88,14 +91,23 @@ void STAGE::Advance() {
 // Object k's vertices p go to V Turn p + V (Place - C), done by one
 // Multiply as (V Turn) (p - Eye) with Eye = Turn^T (C - Place), the camera
 // in the object's own coordinates (which the facing test wants too).
-void STAGE::Transform(const CAMERA &Camera) {
+void STAGE::Transform(const CAMERA &Camera) { TransformWith(Camera, -1, nullptr); }
+
+void STAGE::Transform(const CAMERA &Camera, int16_t Posed, const MATRIX &Rotation) {
+  TransformWith(Camera, Posed, &Rotation);
+}
+
+void STAGE::TransformWith(const CAMERA &Camera, int16_t Posed, const MATRIX *Rotation) {
   Focal = Camera.Focal;
   const MATRIX View = Camera.View();
   for (int16_t k = 0; k < Scene->Objects; ++k) {
     const OBJECT &o = Scene->Object[k];
     MATRIX &t = Turn[k];
     t.Identity();
-    if (k > 0) t.Yaw(ToReal(X(o.Angle) * X(RADIANS_PER_UNIT)));
+    if (k == Posed)
+      t = *Rotation;
+    else if (k > 0)
+      t.Yaw(ToReal(X(o.Angle) * X(RADIANS_PER_UNIT)));
     MATRIX Back;
     for (int16_t r = 0; r < 3; ++r)
       for (int16_t c = 0; c < 3; ++c)
@@ -175,12 +187,17 @@ int16_t STAGE::Order(const CAMERA &) {
     Walk(0, Movers, Count);
     return Listed;
   }
+  return Sort();
+}
+
+int16_t STAGE::Sort() {
+  Listed = 0;
   for (int16_t k = 0; k < Scene->Objects; ++k) {
     const OBJECT &o = Scene->Object[k];
     for (int16_t f = static_cast<int16_t>(o.First); f < o.First + o.Faces; ++f)
       if (Facing(f, k, Eye[k])) List[Listed++] = {f, k, MeanDepth(f, k)};
   }
-  SortByDepth(List, Listed);
+  SortByDepth(List, Listed, Spare);
   return Listed;
 }
 
