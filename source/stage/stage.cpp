@@ -48,7 +48,9 @@ bool STAGE::Init(const SCENE *pScene) {
   Eye = Take<POINT>(Scene->Objects);
   Movers = Take<int16_t>(Scene->Objects);
   Spot = Take<INTPOINT>(Scene->Vertices);
-  if (!Viewed || !List || !Spare || !Turn || !Eye || !Movers || !Spot) {
+  Cues = Take<int16_t>(Scene->Vertices);
+  Centre = Take<POINT>(Scene->Objects);
+  if (!Viewed || !List || !Spare || !Turn || !Eye || !Movers || !Spot || !Cues || !Centre) {
     Release();
     return false;
   }
@@ -65,7 +67,11 @@ void STAGE::Release() {
   pc::Release(Eye);
   pc::Release(Movers);
   pc::Release(Spot);
+  pc::Release(Cues);
+  pc::Release(Centre);
   Spot = nullptr;
+  Cues = nullptr;
+  Centre = nullptr;
   Viewed = nullptr;
   List = Spare = nullptr;
   Turn = nullptr;
@@ -99,7 +105,11 @@ void STAGE::Transform(const CAMERA &Camera, int16_t Posed, const MATRIX &Rotatio
 
 void STAGE::TransformWith(const CAMERA &Camera, int16_t Posed, const MATRIX *Rotation) {
   Focal = Camera.Focal;
-  const MATRIX View = Camera.View();
+  // A camera that does not turn views through the identity: the products
+  // with it are left out (they would give the same elements, but for the
+  // sign of a zero).
+  const bool Turned = Camera.Yaw != 0 || Camera.Pitch != 0;
+  const MATRIX View = Turned ? Camera.View() : MATRIX();
   for (int16_t k = 0; k < Scene->Objects; ++k) {
     const OBJECT &o = Scene->Object[k];
     MATRIX &t = Turn[k];
@@ -114,9 +124,11 @@ void STAGE::TransformWith(const CAMERA &Camera, int16_t Posed, const MATRIX *Rot
         Back.v[r][c] = t.v[c][r];
     const POINT Place = k > 0 ? o.Place : POINT(0, 0, 0);
     Back.Multiply(1, &Camera.Position, &Eye[k], Place);
-    const MATRIX Whole(View, t);
+    const MATRIX Whole = Turned ? MATRIX(View, t) : t;
     Whole.Multiply(static_cast<int16_t>(o.Vertices), Scene->Vertex + o.FirstVertex,
                    Viewed + o.FirstVertex, Eye[k]);
+    const POINT Origin(0, 0, 0);
+    Whole.Multiply(1, &Origin, &Centre[k], Eye[k]);
   }
 }
 

@@ -288,7 +288,7 @@ public:
   //     order given, from the last ProjectVertices: each from Spot to Spot,
   //     cut to the page (ClipLine); its ramp (0 to CueRamps - 1) by the
   //     depth cue, the mean depth of its ends from CueNear (ramp 0) to
-  //     CueFar. An edge with an end that has no Spot is left out (a wire
+  //     CueFar (CueRamps at most 64). An edge with an end that has no Spot is left out (a wire
   //     mesh is one kept in front of the camera: no clip in view space, so
   //     that a .COM program that draws wires only carries no clip code).
   //     Returns the lines.
@@ -296,8 +296,10 @@ public:
   void ProjectVertices(int16_t Object);
   int16_t Corners(int16_t Face, int16_t Object, INTPOINT *Points, INTPOINT *Texels);
   REAL Lit(int16_t Face, int16_t Object) const;
-  int16_t Lines(int16_t Object, const EDGE *Edges, int16_t Count, WULINE *Out) const;
+  int16_t Lines(int16_t Object, const EDGE *Edges, int16_t Count, WULINE *Out);
   INTPOINT *Spot = nullptr; // every vertex on the page (ProjectVertices)
+  int16_t *Cues = nullptr;  // every vertex's depth cue (Lines' own)
+  POINT *Centre = nullptr;  // each object's origin in view space (Transform)
   REAL CueNear = 0, CueFar = 1;
   int16_t CueRamps = 1;
 

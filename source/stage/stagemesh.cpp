@@ -9,28 +9,23 @@ namespace {
 
 typedef pc::EXTENDED X;
 
-// Rounds to the nearest whole number, halves away from zero (as Outline).
-int32_t Nearest(X v) {
-  return v >= X(0) ? static_cast<int32_t>(v + X(0.5)) : -static_cast<int32_t>(X(0.5) - v);
+// Rounds to the nearest whole number, halves away from zero (as Outline);
+// Positive: v is known not to be negative.
+int32_t Nearest(X v, bool Positive) {
+  // 0.5 - v for a negative v is 0.5 + |v|: one conversion for either sign.
+  const int32_t t = static_cast<int32_t>(__builtin_fabsl(v) + X(0.5));
+  return Positive || v >= X(0) ? t : -t;
+}
+
+// Every byte of the block 0 (a REAL of all bits 0 is 0).
+void Zero(void *Block, size_t Size) {
+  uint8_t *b = static_cast<uint8_t *>(Block);
+  for (size_t i = 0; i < Size; ++i)
+    b[i] = 0;
 }
 
 template <class T> T *Take(int32_t Count) {
   return static_cast<T *>(pc::Allocate(static_cast<size_t>(Count > 0 ? Count : 1) * sizeof(T)));
-}
-
-// The page point of a point in view space in front of the near plane, as
-// Outline's projection step forms it.
-void OnPage(X x, X y, X z, X Focal, int32_t &sx, int32_t &sy) {
-  sx = Nearest(X(160) + Focal * x / z);
-  sy = Nearest(X(200) - Focal * X(5) / X(3) * y / z);
-}
-
-// True when the point lies in front of the near plane and within the guard
-// band: no clip of ClipToView would move it.
-bool InView(X x, X y, X z) {
-  return z > X(STAGE_NEAR) && X(STAGE_GUARD_X) * z - x >= X(0) &&
-         X(STAGE_GUARD_X) * z + x >= X(0) && X(STAGE_GUARD_Y) * z - y >= X(0) &&
-         X(STAGE_GUARD_Y) * z + y >= X(0);
 }
 
 // Outcode of Cohen-Sutherland: which sides of the page a point lies beyond.
@@ -80,40 +75,52 @@ bool SCENE::Make(int16_t nVertices, int16_t nFaces, int16_t nCorners, int16_t nO
   Corners = nCorners;
   Objects = nObjects;
   Textures = Ramps = Nodes = 0;
-  for (int16_t i = 0; i < nVertices; ++i)
-    Vertex[i].Set(0, 0, 0);
-  for (int16_t i = 0; i < nFaces; ++i) {
-    Face[i] = FACE{0, 0, -1, 0};
-    Normal[i].Set(0, 0, 0);
-  }
-  for (int16_t i = 0; i < nCorners; ++i)
-    Corner[i] = CORNER{0, 0, 0};
-  for (int16_t i = 0; i < nObjects; ++i) {
-    OBJECT &o = Object[i];
-    o.First = o.Faces = o.FirstVertex = o.Vertices = 0;
-    o.Place.Set(0, 0, 0);
-    o.Radius = 0;
-    o.Spin = o.Angle = 0;
-  }
+  Zero(Vertex, sizeof(POINT) * nVertices);
+  Zero(Face, sizeof(FACE) * nFaces);
+  Zero(Normal, sizeof(POINT) * nFaces);
+  Zero(Corner, sizeof(CORNER) * nCorners);
+  Zero(Object, sizeof(OBJECT) * nObjects);
+  for (int16_t i = 0; i < nFaces; ++i)
+    Face[i].Texture = -1;
   return true;
 }
 
+// A vertex in front of the near plane and within the guard band is where
+// no clip of ClipToView would move it: |x| <= 16 z holds when 16 z - x and
+// 16 z + x are not negative, which is what the clip tests (16 z is exact,
+// and a rounded sum keeps the sign of the exact one). The page point is formed as Outline
+// forms it, operation for operation.
 void STAGE::ProjectVertices(int16_t k) {
   const OBJECT &o = Scene->Object[k];
   const POINT *p = Viewed + o.FirstVertex;
   INTPOINT *s = Spot + o.FirstVertex;
   const X Across = Focal;
-  for (int16_t i = 0; i < static_cast<int16_t>(o.Vertices); ++i) {
-    const X x = p[i].v[0], y = p[i].v[1], z = p[i].v[2];
-    if (!InView(x, y, z)) {
+  const X Down = X(Focal) * X(5) / X(3);
+  const int16_t n = static_cast<int16_t>(o.Vertices);
+  // Where the sphere of the object's Radius (a little more, for the
+  // rounding of its turned vertices) lies in front of the near plane and
+  // within the guard band, and puts no vertex left of the page or above
+  // it, every vertex is in view and its page point is not negative: the
+  // checks and the sign of the rounding are left out.
+  // (The sphere's reach across, |x| + r, against the nearest depth it
+  // has: on neither side beyond the guard band or the page's left and top.)
+  const POINT &c = Centre[k];
+  const X r = X(o.Radius) * X(1.01) + X(0.01), Front = X(c.v[2]) - r;
+  const X Wide = __builtin_fabsl(c.v[0]) + r, High = __builtin_fabsl(c.v[1]) + r;
+  const bool Inside = Front > X(STAGE_NEAR) && Wide <= X(STAGE_GUARD_X) * Front &&
+                      High <= X(STAGE_GUARD_Y) * Front && Across * Wide <= X(160) * Front &&
+                      Down * High <= X(200) * Front;
+  for (int16_t i = 0; i < n; ++i) {
+    const POINT &q = p[i];
+    // Few named values: the DOS build stores each one (-ffloat-store).
+    if (!Inside && !(q.v[2] > STAGE_NEAR && __builtin_fabsl(q.v[0]) <= X(STAGE_GUARD_X) * q.v[2] &&
+                     __builtin_fabsl(q.v[1]) <= X(STAGE_GUARD_Y) * q.v[2])) {
       s[i].x = STAGE_UNSEEN;
       s[i].y = 0;
       continue;
     }
-    int32_t sx, sy;
-    OnPage(x, y, z, Across, sx, sy);
-    s[i].x = static_cast<int16_t>(sx);
-    s[i].y = static_cast<int16_t>(sy);
+    s[i].x = static_cast<int16_t>(Nearest(X(160) + Across * q.v[0] / q.v[2], Inside));
+    s[i].y = static_cast<int16_t>(Nearest(X(200) - Down * q.v[1] / q.v[2], Inside));
   }
 }
 
@@ -137,11 +144,21 @@ REAL STAGE::Lit(int16_t f, int16_t k) const {
   return ToReal(X(n.v[0]) * Light.v[0] + X(n.v[1]) * Light.v[1] + X(n.v[2]) * Light.v[2]);
 }
 
-int16_t STAGE::Lines(int16_t k, const EDGE *Edges, int16_t Count, WULINE *Out) const {
+int16_t STAGE::Lines(int16_t k, const EDGE *Edges, int16_t Count, WULINE *Out) {
   const OBJECT &o = Scene->Object[k];
   const POINT *p = Viewed + o.FirstVertex;
   const INTPOINT *s = Spot + o.FirstVertex;
-  const X Scale = X(CueRamps) / (X(CueFar) - X(CueNear));
+  // Each vertex's cue first, in 1/256 of a ramp, from twice its depth:
+  // (2 z - 2 CueNear) CueRamps / (2 (CueFar - CueNear)), within 0 and
+  // CueRamps (an edge's ramp is then the sum of its ends' cues, over 512);
+  // one conversion a vertex rather than one an edge.
+  const X Scale = X(256 * CueRamps) / (X(CueFar) - X(CueNear));
+  int16_t *Cue = Cues + o.FirstVertex;
+  const int16_t Top = static_cast<int16_t>(256 * CueRamps);
+  for (int16_t i = 0; i < static_cast<int16_t>(o.Vertices); ++i) {
+    const X c = (p[i].v[2] - X(CueNear)) * Scale;
+    Cue[i] = c <= X(0) ? 0 : c >= X(Top) ? Top : static_cast<int16_t>(c);
+  }
   const int16_t Last = static_cast<int16_t>(CueRamps - 1);
   const int32_t Width = 320, Height = 400;
   int16_t n = 0;
@@ -160,8 +177,8 @@ int16_t STAGE::Lines(int16_t k, const EDGE *Edges, int16_t Count, WULINE *Out) c
     l.Y0 = static_cast<int16_t>(y0);
     l.X1 = static_cast<int16_t>(x1);
     l.Y1 = static_cast<int16_t>(y1);
-    const X Cue = ((X(p[a].v[2]) + X(p[b].v[2])) / X(2) - X(CueNear)) * Scale;
-    l.Ramp = Cue <= X(0) ? 0 : Cue >= X(Last) ? Last : static_cast<int16_t>(Cue);
+    const int16_t Ramp = static_cast<int16_t>((Cue[a] + Cue[b]) >> 9);
+    l.Ramp = Ramp > Last ? Last : Ramp;
   }
   return n;
 }
