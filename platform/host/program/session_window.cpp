@@ -108,6 +108,11 @@ public:
     }
     dst.x = (w - dst.w) / 2;
     dst.y = (h - dst.h) / 2;
+    // Enlarged, each pixel stays a sharp block; made smaller, nearest
+    // sampling would drop whole rows (a 400-row picture in a 300-row
+    // window loses every fourth), so the rows are blended instead.
+    bool smaller = dst.w < frame.width || dst.h < frame.height;
+    SDL_SetTextureScaleMode(texture_, smaller ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
