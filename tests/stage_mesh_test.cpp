@@ -114,8 +114,8 @@ TEST(StageMesh, TransformWithARotationTurnsTheObject) {
 // For faces whose corners are all in view, ProjectVertices and Corners give
 // exactly the points and texels that Outline gives (the projection that
 // Show draws); a face with a corner behind the near plane gets 0 corners
-// from Corners, and Outline clips it. Lit is the Dot of the turned normal
-// with the light. Poses all round the box, and close in front of it.
+// from Corners, and Outline clips it. Poses all round the box, far enough
+// for the projection without checks and near, and close in front of it.
 TEST(StageMesh, VerticesOnThePageAreOutlinesCorners) {
   SCENE s;
   Box(s);
@@ -161,9 +161,6 @@ TEST(StageMesh, VerticesOnThePageAreOutlinesCorners) {
         EXPECT_EQ(texels[c].x, outline.Texels[c].x);
         EXPECT_EQ(texels[c].y, outline.Texels[c].y);
       }
-      POINT normal;
-      turn.Multiply(1, &s.Normal[f], &normal);
-      EXPECT_FLOAT_EQ(stage.Lit(f, 0), VECTOR(normal).Dot(stage.Light));
       ++seen;
     }
   }

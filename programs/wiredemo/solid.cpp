@@ -204,10 +204,19 @@ bool Frame::Init(const Mesh &m, int16_t texture) {
 }
 
 int16_t Frame::Build(const wire::Pose &pose, Polygon *out) {
-  const CAMERA camera = wire::CameraOf(pose);
-  stage.Transform(camera, 0, wire::Rotation(pose));
+  const MATRIX turn = wire::Rotation(pose);
+  stage.Transform(wire::CameraOf(pose), 0, turn);
   stage.ProjectVertices(0);
   wiredemo::profile.Lap(wiredemo::Stage::Rotate);
+
+  // The light in the object's own coordinates (the turn's transpose undoes
+  // it): a face's light is then the Dot of its own normal with it.
+  MATRIX back;
+  for (int16_t r = 0; r < 3; ++r)
+    for (int16_t c = 0; c < 3; ++c)
+      back.v[r][c] = turn.v[c][r];
+  VECTOR light;
+  back.Multiply(1, &stage.Light, &light);
 
   // The faces that face the camera, far to near (equal depths keep the
   // faces' order).
@@ -221,7 +230,7 @@ int16_t Frame::Build(const wire::Pose &pose, Polygon *out) {
     p.depth = stage.List[i].Depth;
     // Lit head-on: level 0; at a right angle to the light or turned from
     // it: three quarters of the way down; a little ambient light remains.
-    const int32_t lit = static_cast<int32_t>(stage.Lit(f, 0) * 16.0f); // -16 to 16
+    const int32_t lit = static_cast<int32_t>(VECTOR(scene.Normal[f]).Dot(light) * 16.0f); // -16 to 16
     const int32_t level = (16 - (lit < 0 ? 0 : lit)) * 3 / 4;
     p.level = static_cast<int16_t>(level > LEVELS - 1 ? LEVELS - 1 : level);
     ++count;

@@ -283,7 +283,6 @@ public:
   //     and texels when every corner has a Spot (then no clip would change
   //     it: the same points as Outline's), and 0 when one has none (the
   //     face needs the clip: Outline). Room for STAGE_CORNERS.
-  //   Lit: the Dot of the face's normal, turned with its object, with Light.
   //   Lines: the object's Edges as lines on the page for WuLines, in the
   //     order given, from the last ProjectVertices: each from Spot to Spot,
   //     cut to the page (ClipLine); its ramp (0 to CueRamps - 1) by the
@@ -295,7 +294,6 @@ public:
   void Transform(const CAMERA &Camera, int16_t Posed, const MATRIX &Rotation);
   void ProjectVertices(int16_t Object);
   int16_t Corners(int16_t Face, int16_t Object, INTPOINT *Points, INTPOINT *Texels);
-  REAL Lit(int16_t Face, int16_t Object) const;
   int16_t Lines(int16_t Object, const EDGE *Edges, int16_t Count, WULINE *Out);
   INTPOINT *Spot = nullptr; // every vertex on the page (ProjectVertices)
   int16_t *Cues = nullptr;  // every vertex's depth cue (Lines' own)

@@ -138,12 +138,6 @@ int16_t STAGE::Corners(int16_t f, int16_t k, INTPOINT *Points, INTPOINT *Texels)
   return Face.Corners;
 }
 
-REAL STAGE::Lit(int16_t f, int16_t k) const {
-  POINT n;
-  Turn[k].Multiply(1, &Scene->Normal[f], &n);
-  return ToReal(X(n.v[0]) * Light.v[0] + X(n.v[1]) * Light.v[1] + X(n.v[2]) * Light.v[2]);
-}
-
 int16_t STAGE::Lines(int16_t k, const EDGE *Edges, int16_t Count, WULINE *Out) {
   const OBJECT &o = Scene->Object[k];
   const POINT *p = Viewed + o.FirstVertex;
