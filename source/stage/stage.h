@@ -342,9 +342,9 @@ private:
 
 // Sorts List[0 .. Count - 1] far to near by Depth; equal depths keep their order.
 void SortByDepth(STAGE::DRAW *List, int16_t Count);
-// The same order by the radix of the depths (a byte at a time, as many
-// bytes as the depths' range has; no compare of two items): Scratch has
-// room for Count.
+// The same order by the radix of the depths (four bits at a time, as many
+// as the depths' range has; no compare of two items): Scratch has room for
+// Count.
 void SortByDepth(STAGE::DRAW *List, int16_t Count, STAGE::DRAW *Scratch);
 
 // Cuts the segment (x0, y0)-(x1, y1) to the columns 0 to Width - 1 and the

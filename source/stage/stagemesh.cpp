@@ -221,9 +221,11 @@ bool ClipLine(int32_t &x0, int32_t &y0, int32_t &x1, int32_t &y1, int32_t Width,
   return false;
 }
 
-// Least significant byte first, each pass stable, on the key Most - Depth
-// (0 for the farthest): the farthest first, and equal depths in the order
-// given, as the insertion sort leaves them.
+// Least significant digit first, four bits a pass (16 counts to clear and
+// sum: cheap for the few faces of a small object as for the many of a
+// large one), each pass stable, on the key Most - Depth (0 for the
+// farthest): the farthest first, and equal depths in the order given, as
+// the insertion sort leaves them.
 void SortByDepth(STAGE::DRAW *List, int16_t Count, STAGE::DRAW *Scratch) {
   if (Count < 2) return;
   int32_t Most = List[0].Depth, Least = List[0].Depth;
@@ -233,20 +235,20 @@ void SortByDepth(STAGE::DRAW *List, int16_t Count, STAGE::DRAW *Scratch) {
   }
   const uint32_t Range = static_cast<uint32_t>(Most) - static_cast<uint32_t>(Least);
   STAGE::DRAW *From = List, *To = Scratch;
-  for (int16_t Shift = 0; Shift < 32 && (Range >> Shift) != 0; Shift = static_cast<int16_t>(Shift + 8)) {
-    uint16_t At[256];
-    for (int16_t b = 0; b < 256; ++b)
+  for (int16_t Shift = 0; Shift < 32 && (Range >> Shift) != 0; Shift = static_cast<int16_t>(Shift + 4)) {
+    uint16_t At[16];
+    for (int16_t b = 0; b < 16; ++b)
       At[b] = 0;
     for (int16_t i = 0; i < Count; ++i)
-      ++At[((static_cast<uint32_t>(Most) - static_cast<uint32_t>(From[i].Depth)) >> Shift) & 255];
+      ++At[((static_cast<uint32_t>(Most) - static_cast<uint32_t>(From[i].Depth)) >> Shift) & 15];
     uint16_t Sum = 0;
-    for (int16_t b = 0; b < 256; ++b) {
+    for (int16_t b = 0; b < 16; ++b) {
       const uint16_t Here = At[b];
       At[b] = Sum;
       Sum = static_cast<uint16_t>(Sum + Here);
     }
     for (int16_t i = 0; i < Count; ++i)
-      To[At[((static_cast<uint32_t>(Most) - static_cast<uint32_t>(From[i].Depth)) >> Shift) & 255]++] =
+      To[At[((static_cast<uint32_t>(Most) - static_cast<uint32_t>(From[i].Depth)) >> Shift) & 15]++] =
           From[i];
     STAGE::DRAW *Swap = From;
     From = To;
