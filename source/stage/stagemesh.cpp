@@ -9,11 +9,16 @@ namespace {
 
 typedef pc::EXTENDED X;
 
+// |v|: the 387's FABS where EXTENDED is the compiler's long double (one
+// instruction), a compare in the software model.
+template <class T> T Magnitude(const T &v) { return v < T(0) ? -v : v; }
+[[maybe_unused]] inline long double Magnitude(long double v) { return __builtin_fabsl(v); }
+
 // Rounds to the nearest whole number, halves away from zero (as Outline);
 // Positive: v is known not to be negative.
 int32_t Nearest(X v, bool Positive) {
   // 0.5 - v for a negative v is 0.5 + |v|: one conversion for either sign.
-  const int32_t t = static_cast<int32_t>(__builtin_fabsl(v) + X(0.5));
+  const int32_t t = static_cast<int32_t>(Magnitude(v) + X(0.5));
   return Positive || v >= X(0) ? t : -t;
 }
 
@@ -106,15 +111,15 @@ void STAGE::ProjectVertices(int16_t k) {
   // has: on neither side beyond the guard band or the page's left and top.)
   const POINT &c = Centre[k];
   const X r = X(o.Radius) * X(1.01) + X(0.01), Front = X(c.v[2]) - r;
-  const X Wide = __builtin_fabsl(c.v[0]) + r, High = __builtin_fabsl(c.v[1]) + r;
+  const X Wide = Magnitude(X(c.v[0])) + r, High = Magnitude(X(c.v[1])) + r;
   const bool Inside = Front > X(STAGE_NEAR) && Wide <= X(STAGE_GUARD_X) * Front &&
                       High <= X(STAGE_GUARD_Y) * Front && Across * Wide <= X(160) * Front &&
                       Down * High <= X(200) * Front;
   for (int16_t i = 0; i < n; ++i) {
     const POINT &q = p[i];
     // Few named values: the DOS build stores each one (-ffloat-store).
-    if (!Inside && !(q.v[2] > STAGE_NEAR && __builtin_fabsl(q.v[0]) <= X(STAGE_GUARD_X) * q.v[2] &&
-                     __builtin_fabsl(q.v[1]) <= X(STAGE_GUARD_Y) * q.v[2])) {
+    if (!Inside && !(q.v[2] > STAGE_NEAR && Magnitude(X(q.v[0])) <= X(STAGE_GUARD_X) * q.v[2] &&
+                     Magnitude(X(q.v[1])) <= X(STAGE_GUARD_Y) * q.v[2])) {
       s[i].x = STAGE_UNSEEN;
       s[i].y = 0;
       continue;
