@@ -80,7 +80,10 @@ void Box(SCENE &s) {
   }
   s.Object[0].Faces = 6;
   s.Object[0].Vertices = 8;
-  s.Object[0].Radius = 1.5f;
+  // A Radius that lies (a file's, say): the stage takes the vertices'
+  // own reach, so the poses close in front of the box still find their
+  // corners behind the near plane.
+  s.Object[0].Radius = 0;
 }
 
 // Transform with a rotation for an object is Transform with the object

@@ -193,7 +193,6 @@ bool Frame::Init(const Mesh &m, int16_t texture) {
   OBJECT &o = scene.Object[0];
   o.Faces = static_cast<uint16_t>(m.faces);
   o.Vertices = static_cast<uint16_t>(model.vertices);
-  o.Radius = wire::RadiusOf(model);
   if (!stage.Init(&scene)) return false;
   // The light comes from above, left of the camera and behind it (the
   // camera looks along +z, and does not turn); towards it, unit length.

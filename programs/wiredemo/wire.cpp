@@ -3,7 +3,6 @@
 #include <math.h>
 #include <string.h>
 
-#include "math/vector.h"
 #include "pc.h"
 #include "profile.h"
 
@@ -164,15 +163,6 @@ int32_t LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   return 2 * (dx > dy ? dx : dy);
 }
 
-REAL RadiusOf(const Model &m) {
-  REAL most = 0;
-  for (int16_t i = 0; i < m.vertices; ++i) {
-    const REAL r = VECTOR(m.vertex[i]).Length();
-    if (r > most) most = r;
-  }
-  return most;
-}
-
 bool Frame::Init(const Model &m) {
   Release();
   model = &m;
@@ -180,7 +170,6 @@ bool Frame::Init(const Model &m) {
   for (int16_t i = 0; i < m.vertices; ++i)
     scene.Vertex[i] = m.vertex[i];
   scene.Object[0].Vertices = static_cast<uint16_t>(m.vertices);
-  scene.Object[0].Radius = RadiusOf(m);
   if (!stage.Init(&scene)) return false;
   stage.CueRamps = RAMPS;
   return true;

@@ -67,9 +67,6 @@ extern const char *const OBJECT_NAMES[OBJECT_COUNT];
 bool Make(const char *name, Model &out);
 // Gives the model's blocks back to the heap (also after a Make that failed).
 void Release(Model &m);
-// The distance of the model's farthest vertex from its origin (the stage
-// object's Radius).
-REAL RadiusOf(const Model &m);
 
 // Where the object is seen from, in angle units (4096 a turn) about each
 // axis and in fixed-point distance.

@@ -50,10 +50,14 @@ bool STAGE::Init(const SCENE *pScene) {
   Spot = Take<INTPOINT>(Scene->Vertices);
   Cues = Take<int16_t>(Scene->Vertices);
   Centre = Take<POINT>(Scene->Objects);
-  if (!Viewed || !List || !Spare || !Turn || !Eye || !Movers || !Spot || !Cues || !Centre) {
+  Extent = Take<REAL>(Scene->Objects);
+  if (!Viewed || !List || !Spare || !Turn || !Eye || !Movers || !Spot || !Cues || !Centre ||
+      !Extent) {
     Release();
     return false;
   }
+  for (int16_t k = 0; k < Scene->Objects; ++k)
+    Extent[k] = -1; // not known yet (ProjectVertices)
   for (int16_t k = 0; k < Scene->Objects; ++k)
     Turn[k].Identity();
   return true;
@@ -69,6 +73,8 @@ void STAGE::Release() {
   pc::Release(Spot);
   pc::Release(Cues);
   pc::Release(Centre);
+  pc::Release(Extent);
+  Extent = nullptr;
   Spot = nullptr;
   Cues = nullptr;
   Centre = nullptr;

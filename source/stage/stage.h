@@ -278,19 +278,20 @@ public:
   //   ProjectVertices: every vertex of the object on the page from the last
   //     Transform, into Spot, as the projection step rounds a face's corner;
   //     a vertex nearer than STAGE_NEAR or beyond the guard band gets
-  //     STAGE_UNSEEN (its faces and edges are clipped in view space).
-  //   Corners: a face of the last Order on the page: its corners' Spots
-  //     and texels when every corner has a Spot (then no clip would change
-  //     it: the same points as Outline's), and 0 when one has none (the
-  //     face needs the clip: Outline). Room for STAGE_CORNERS.
+  //     STAGE_UNSEEN. (Where the object's sphere, of radius Extent, lies in
+  //     view as a whole, the checks a vertex are left out.)
+  //   Corners: a face on the page from the last ProjectVertices: its
+  //     corners' Spots and texels when every corner has a Spot (then no
+  //     clip would change it: the same points as Outline's), and 0 when one
+  //     has none (the face needs the clip: Outline). Room for STAGE_CORNERS.
   //   Lines: the object's Edges as lines on the page for WuLines, in the
   //     order given, from the last ProjectVertices: each from Spot to Spot,
-  //     cut to the page (ClipLine); its ramp (0 to CueRamps - 1) by the
-  //     depth cue, the mean depth of its ends from CueNear (ramp 0) to
-  //     CueFar (CueRamps at most 64). An edge with an end that has no Spot is left out (a wire
-  //     mesh is one kept in front of the camera: no clip in view space, so
-  //     that a .COM program that draws wires only carries no clip code).
-  //     Returns the lines.
+  //     cut to the page (ClipLine); its ramp (0 to CueRamps - 1, at most 64
+  //     ramps) by the depth cue, the mean depth of its ends from CueNear
+  //     (ramp 0) to CueFar (all ramp 0 unless CueFar > CueNear). An edge
+  //     with an end that has no Spot is left out (a wire mesh is one kept in
+  //     front of the camera: no clip in view space, so that a .COM program
+  //     that draws wires only carries no clip code). Returns the lines.
   void Transform(const CAMERA &Camera, int16_t Posed, const MATRIX &Rotation);
   void ProjectVertices(int16_t Object);
   int16_t Corners(int16_t Face, int16_t Object, INTPOINT *Points, INTPOINT *Texels);
@@ -298,6 +299,7 @@ public:
   INTPOINT *Spot = nullptr; // every vertex on the page (ProjectVertices)
   int16_t *Cues = nullptr;  // every vertex's depth cue (Lines' own)
   POINT *Centre = nullptr;  // each object's origin in view space (Transform)
+  REAL *Extent = nullptr;   // each object's farthest vertex from its origin, -1 until known
   REAL CueNear = 0, CueFar = 1;
   int16_t CueRamps = 1;
 

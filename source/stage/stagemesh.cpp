@@ -102,15 +102,25 @@ void STAGE::ProjectVertices(int16_t k) {
   const X Across = Focal;
   const X Down = X(Focal) * X(5) / X(3);
   const int16_t n = static_cast<int16_t>(o.Vertices);
-  // Where the sphere of the object's Radius (a little more, for the
+  // Where the sphere of the object's Extent (a little more, for the
   // rounding of its turned vertices) lies in front of the near plane and
   // within the guard band, and puts no vertex left of the page or above
   // it, every vertex is in view and its page point is not negative: the
   // checks and the sign of the rounding are left out.
   // (The sphere's reach across, |x| + r, against the nearest depth it
   // has: on neither side beyond the guard band or the page's left and top.)
+  if (Extent[k] < 0) {
+    // The object's farthest vertex from its origin, once, as its vertices
+    // are (a file's Radius is not taken on trust).
+    REAL &Most = Extent[k];
+    Most = 0;
+    for (int16_t i = 0; i < n; ++i) {
+      const REAL d = VECTOR(Scene->Vertex[o.FirstVertex + i]).Length();
+      if (d > Most) Most = d;
+    }
+  }
   const POINT &c = Centre[k];
-  const X r = X(o.Radius) * X(1.01) + X(0.01), Front = X(c.v[2]) - r;
+  const X r = X(Extent[k]) * X(1.01) + X(0.01), Front = X(c.v[2]) - r;
   const X Wide = Magnitude(X(c.v[0])) + r, High = Magnitude(X(c.v[1])) + r;
   const bool Inside = Front > X(STAGE_NEAR) && Wide <= X(STAGE_GUARD_X) * Front &&
                       High <= X(STAGE_GUARD_Y) * Front && Across * Wide <= X(160) * Front &&
@@ -151,14 +161,16 @@ int16_t STAGE::Lines(int16_t k, const EDGE *Edges, int16_t Count, WULINE *Out) {
   // (2 z - 2 CueNear) CueRamps / (2 (CueFar - CueNear)), within 0 and
   // CueRamps (an edge's ramp is then the sum of its ends' cues, over 512);
   // one conversion a vertex rather than one an edge.
-  const X Scale = X(256 * CueRamps) / (X(CueFar) - X(CueNear));
+  const int16_t Ramps = CueRamps < 1 ? 1 : CueRamps > 64 ? 64 : CueRamps;
+  const X Span = X(CueFar) - X(CueNear);
+  const X Scale = Span > X(0) ? X(256 * Ramps) / Span : X(0);
   int16_t *Cue = Cues + o.FirstVertex;
-  const int16_t Top = static_cast<int16_t>(256 * CueRamps);
+  const int16_t Top = static_cast<int16_t>(256 * Ramps);
   for (int16_t i = 0; i < static_cast<int16_t>(o.Vertices); ++i) {
     const X c = (p[i].v[2] - X(CueNear)) * Scale;
     Cue[i] = c <= X(0) ? 0 : c >= X(Top) ? Top : static_cast<int16_t>(c);
   }
-  const int16_t Last = static_cast<int16_t>(CueRamps - 1);
+  const int16_t Last = static_cast<int16_t>(Ramps - 1);
   const int32_t Width = 320, Height = 400;
   int16_t n = 0;
   for (int16_t e = 0; e < Count; ++e) {
