@@ -1,7 +1,8 @@
 // The wireframe of wiredemo: its objects, the rotation of one frame, and
 // the frame's lines. The objects are meshes of the 3D stage (stage/stage.h):
 // the stage turns them, projects their vertices and cuts each edge to the
-// view and to the page. None of it draws: a frame is built into a list of
+// page (an edge with an end out of view, which the zoom never reaches, is
+// left out). None of it draws: a frame is built into a list of
 // on-page line segments, each with the depth-cue ramp it is drawn in, and
 // the program (or a benchmark) draws that list.
 //
@@ -23,7 +24,9 @@ namespace wire {
 // The page: 320 x 400; the projection centre; the focal lengths in pixels.
 // A VGA pixel of this mode is 5/3 as wide as it is tall on a 4:3 monitor,
 // so the vertical focal length is 5/3 of the horizontal one and a cube
-// looks square.
+// looks square (the stage takes exactly 5/3 of FOCAL_X; FOCAL_Y, 533, is
+// what wiredemo's own projection used before the stage, kept for the
+// benchmark that stands beside it).
 const int32_t WIDTH = 320;
 const int32_t HEIGHT = 400;
 const int32_t CENTRE_X = 160;
