@@ -98,8 +98,8 @@ TEST(StageMesh, TransformWithARotationTurnsTheObject) {
   two.Object[1].Place.Set(0.5f, -0.25f, 2);
   two.Object[1].Angle = 700;
   STAGE by_angle, by_matrix;
-  ASSERT_TRUE(by_angle.Init(&two));
-  ASSERT_TRUE(by_matrix.Init(&two));
+  ASSERT_TRUE(by_angle.Init(&two) && by_angle.InitMesh());
+  ASSERT_TRUE(by_matrix.Init(&two) && by_matrix.InitMesh());
   CAMERA camera;
   camera.Position.Set(0.25f, 1, -3);
   camera.Yaw = 0.2f;
@@ -123,7 +123,7 @@ TEST(StageMesh, VerticesOnThePageAreOutlinesCorners) {
   SCENE s;
   Box(s);
   STAGE stage;
-  ASSERT_TRUE(stage.Init(&s));
+  ASSERT_TRUE(stage.Init(&s) && stage.InitMesh());
   int seen = 0, clipped = 0;
   for (int k = 0; k < 64; ++k) {
     // Every fourth pose straight on, 0.05 in front of the near face: its

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "math/extended.h"
 #include "math/matrix.h"
 #include "math/vector.h"
 #include "pc.h"
@@ -193,7 +194,7 @@ bool Frame::Init(const Mesh &m, int16_t texture) {
   OBJECT &o = scene.Object[0];
   o.Faces = static_cast<uint16_t>(m.faces);
   o.Vertices = static_cast<uint16_t>(model.vertices);
-  if (!stage.Init(&scene)) return false;
+  if (!stage.Init(&scene) || !stage.InitMesh()) return false;
   // The light comes from above, left of the camera and behind it (the
   // camera looks along +z, and does not turn); towards it, unit length.
   VECTOR light(LIGHT_X, LIGHT_Y, LIGHT_Z);
@@ -210,12 +211,12 @@ int16_t Frame::Build(const wire::Pose &pose, Polygon *out) {
 
   // The light in the object's own coordinates (the turn's transpose undoes
   // it): a face's light is then the Dot of its own normal with it.
-  MATRIX back;
-  for (int16_t r = 0; r < 3; ++r)
-    for (int16_t c = 0; c < 3; ++c)
-      back.v[r][c] = turn.v[c][r];
   VECTOR light;
-  back.Multiply(1, &stage.Light, &light);
+  const VECTOR &towards = stage.Light;
+  for (int16_t c = 0; c < 3; ++c)
+    light.v[c] = ToReal(static_cast<pc::EXTENDED>(turn.v[0][c]) * towards.v[0] +
+                        static_cast<pc::EXTENDED>(turn.v[1][c]) * towards.v[1] +
+                        static_cast<pc::EXTENDED>(turn.v[2][c]) * towards.v[2]);
 
   // The faces that face the camera, far to near (equal depths keep the
   // faces' order).

@@ -170,7 +170,7 @@ bool Frame::Init(const Model &m) {
   for (int16_t i = 0; i < m.vertices; ++i)
     scene.Vertex[i] = m.vertex[i];
   scene.Object[0].Vertices = static_cast<uint16_t>(m.vertices);
-  if (!stage.Init(&scene)) return false;
+  if (!stage.Init(&scene) || !stage.InitMesh()) return false;
   stage.CueRamps = RAMPS;
   return true;
 }

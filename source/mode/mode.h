@@ -228,7 +228,10 @@ public:
   void Scan(const INTPOINT *From, const INTPOINT *To, int16_t *Table);
   // The convex polygon of n vertices (either winding) in Colour, by the
   // rule above: its two sides, from the top vertex to the bottom one, are
-  // scanned into Minima and Maxima, and each row is one span. Fewer than
+  // scanned into Minima and Maxima, and each row is one span, stored as
+  // OverScan stores it, with its Map Mask words in OverScan's order (a
+  // polygon wholly on the page whose sides both go down, as every convex
+  // one does, is walked a row at a time without the tables). Fewer than
   // three vertices, or no area, draw nothing; a polygon that is not convex
   // gets, in each row, the span between the crossings its sides scanned
   // last, and nothing outside the rows and columns of its vertices.

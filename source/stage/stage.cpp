@@ -47,17 +47,10 @@ bool STAGE::Init(const SCENE *pScene) {
   Turn = Take<MATRIX>(Scene->Objects);
   Eye = Take<POINT>(Scene->Objects);
   Movers = Take<int16_t>(Scene->Objects);
-  Spot = Take<INTPOINT>(Scene->Vertices);
-  Cues = Take<int16_t>(Scene->Vertices);
-  Centre = Take<POINT>(Scene->Objects);
-  Extent = Take<REAL>(Scene->Objects);
-  if (!Viewed || !List || !Spare || !Turn || !Eye || !Movers || !Spot || !Cues || !Centre ||
-      !Extent) {
+  if (!Viewed || !List || !Spare || !Turn || !Eye || !Movers) {
     Release();
     return false;
   }
-  for (int16_t k = 0; k < Scene->Objects; ++k)
-    Extent[k] = -1; // not known yet (ProjectVertices)
   for (int16_t k = 0; k < Scene->Objects; ++k)
     Turn[k].Identity();
   return true;
@@ -133,8 +126,10 @@ void STAGE::TransformWith(const CAMERA &Camera, int16_t Posed, const MATRIX *Rot
     const MATRIX Whole = Turned ? MATRIX(View, t) : t;
     Whole.Multiply(static_cast<int16_t>(o.Vertices), Scene->Vertex + o.FirstVertex,
                    Viewed + o.FirstVertex, Eye[k]);
-    const POINT Origin(0, 0, 0);
-    Whole.Multiply(1, &Origin, &Centre[k], Eye[k]);
+    if (Centre) {
+      const POINT Origin(0, 0, 0);
+      Whole.Multiply(1, &Origin, &Centre[k], Eye[k]);
+    }
   }
 }
 
@@ -205,7 +200,13 @@ int16_t STAGE::Order(const CAMERA &) {
     Walk(0, Movers, Count);
     return Listed;
   }
-  return Sort();
+  for (int16_t k = 0; k < Scene->Objects; ++k) {
+    const OBJECT &o = Scene->Object[k];
+    for (int16_t f = static_cast<int16_t>(o.First); f < o.First + o.Faces; ++f)
+      if (Facing(f, k, Eye[k])) List[Listed++] = {f, k, MeanDepth(f, k)};
+  }
+  SortByDepth(List, Listed);
+  return Listed;
 }
 
 int16_t STAGE::Sort() {

@@ -272,7 +272,9 @@ public:
   void DrawFace(GRAPHICSMODE &Mode, int16_t Face, int16_t Object);
 
   // The steps for a program that turns an object its own way and draws
-  // from the vertices on the page (wiredemo, stagemesh.cpp):
+  // from the vertices on the page (wiredemo, stagemesh.cpp), after Init and
+  // InitMesh (their buffers, and each object's Extent from its vertices as
+  // they are then: false, with nothing held, when the heap is exhausted):
   //   Transform with a Rotation: object Posed is turned by it (any turn,
   //     roll too) instead of by its Angle; the rest as Transform.
   //   ProjectVertices: every vertex of the object on the page from the last
@@ -292,14 +294,15 @@ public:
   //     with an end that has no Spot is left out (a wire mesh is one kept in
   //     front of the camera: no clip in view space, so that a .COM program
   //     that draws wires only carries no clip code). Returns the lines.
+  bool InitMesh();
   void Transform(const CAMERA &Camera, int16_t Posed, const MATRIX &Rotation);
   void ProjectVertices(int16_t Object);
   int16_t Corners(int16_t Face, int16_t Object, INTPOINT *Points, INTPOINT *Texels);
   int16_t Lines(int16_t Object, const EDGE *Edges, int16_t Count, WULINE *Out);
   INTPOINT *Spot = nullptr; // every vertex on the page (ProjectVertices)
   int16_t *Cues = nullptr;  // every vertex's depth cue (Lines' own)
-  POINT *Centre = nullptr;  // each object's origin in view space (Transform)
-  REAL *Extent = nullptr;   // each object's farthest vertex from its origin, -1 until known
+  POINT *Centre = nullptr;  // each object's origin in view space (Transform, after InitMesh)
+  REAL *Extent = nullptr;   // each object's farthest vertex from its origin (InitMesh)
   REAL CueNear = 0, CueFar = 1;
   int16_t CueRamps = 1;
 

@@ -95,6 +95,29 @@ bool SCENE::Make(int16_t nVertices, int16_t nFaces, int16_t nCorners, int16_t nO
 // 16 z + x are not negative, which is what the clip tests (16 z is exact,
 // and a rounded sum keeps the sign of the exact one). The page point is formed as Outline
 // forms it, operation for operation.
+bool STAGE::InitMesh() {
+  Spot = Take<INTPOINT>(Scene->Vertices);
+  Cues = Take<int16_t>(Scene->Vertices);
+  Centre = Take<POINT>(Scene->Objects);
+  Extent = Take<REAL>(Scene->Objects);
+  if (!Spot || !Cues || !Centre || !Extent) {
+    Release();
+    return false;
+  }
+  // Each object's farthest vertex from its origin, as its vertices are (a
+  // file's Radius is not taken on trust).
+  for (int16_t k = 0; k < Scene->Objects; ++k) {
+    const OBJECT &o = Scene->Object[k];
+    REAL &Most = Extent[k];
+    Most = 0;
+    for (uint16_t i = 0; i < o.Vertices; ++i) {
+      const REAL d = VECTOR(Scene->Vertex[o.FirstVertex + i]).Length();
+      if (d > Most) Most = d;
+    }
+  }
+  return true;
+}
+
 void STAGE::ProjectVertices(int16_t k) {
   const OBJECT &o = Scene->Object[k];
   const POINT *p = Viewed + o.FirstVertex;
@@ -109,16 +132,6 @@ void STAGE::ProjectVertices(int16_t k) {
   // checks and the sign of the rounding are left out.
   // (The sphere's reach across, |x| + r, against the nearest depth it
   // has: on neither side beyond the guard band or the page's left and top.)
-  if (Extent[k] < 0) {
-    // The object's farthest vertex from its origin, once, as its vertices
-    // are (a file's Radius is not taken on trust).
-    REAL &Most = Extent[k];
-    Most = 0;
-    for (int16_t i = 0; i < n; ++i) {
-      const REAL d = VECTOR(Scene->Vertex[o.FirstVertex + i]).Length();
-      if (d > Most) Most = d;
-    }
-  }
   const POINT &c = Centre[k];
   const X r = X(Extent[k]) * X(1.01) + X(0.01), Front = X(c.v[2]) - r;
   const X Wide = Magnitude(X(c.v[0])) + r, High = Magnitude(X(c.v[1])) + r;
