@@ -113,10 +113,13 @@ void STAGE::TransformWith(const CAMERA &Camera, int16_t Posed, const MATRIX *Rot
     const OBJECT &o = Scene->Object[k];
     MATRIX &t = Turn[k];
     t.Identity();
-    if (k == Posed)
-      t = *Rotation;
-    else if (k > 0)
+    if (k == Posed) {
+      for (int16_t r = 0; r < 3; ++r)
+        for (int16_t c = 0; c < 3; ++c)
+          t.v[r][c] = Rotation->v[r][c]; // the block that Multiply reads
+    } else if (k > 0) {
       t.Yaw(ToReal(X(o.Angle) * X(RADIANS_PER_UNIT)));
+    }
     MATRIX Back;
     for (int16_t r = 0; r < 3; ++r)
       for (int16_t c = 0; c < 3; ++c)

@@ -271,41 +271,6 @@ public:
   void Outline(int16_t Face, int16_t Object, OUTLINE &Out);
   void DrawFace(GRAPHICSMODE &Mode, int16_t Face, int16_t Object);
 
-  // The steps for a program that turns an object its own way and draws
-  // from the vertices on the page (wiredemo, stagemesh.cpp), after Init and
-  // InitMesh (their buffers, and each object's Extent from its vertices as
-  // they are then: false, with nothing held, when the heap is exhausted):
-  //   Transform with a Rotation: object Posed is turned by it (any turn,
-  //     roll too) instead of by its Angle; the rest as Transform.
-  //   ProjectVertices: every vertex of the object on the page from the last
-  //     Transform, into Spot, as the projection step rounds a face's corner;
-  //     a vertex nearer than STAGE_NEAR or beyond the guard band gets
-  //     STAGE_UNSEEN. (Where the object's sphere, of radius Extent, lies in
-  //     view as a whole, the checks a vertex are left out.)
-  //   Corners: a face on the page from the last ProjectVertices: its
-  //     corners' Spots and texels when every corner has a Spot (then no
-  //     clip would change it: the same points as Outline's), and 0 when one
-  //     has none (the face needs the clip: Outline). Room for STAGE_CORNERS.
-  //   Lines: the object's Edges as lines on the page for WuLines, in the
-  //     order given, from the last ProjectVertices: each from Spot to Spot,
-  //     cut to the page (ClipLine); its ramp (0 to CueRamps - 1, at most 64
-  //     ramps) by the depth cue, the mean depth of its ends from CueNear
-  //     (ramp 0) to CueFar (all ramp 0 unless CueFar > CueNear). An edge
-  //     with an end that has no Spot is left out (a wire mesh is one kept in
-  //     front of the camera: no clip in view space, so that a .COM program
-  //     that draws wires only carries no clip code). Returns the lines.
-  bool InitMesh();
-  void Transform(const CAMERA &Camera, int16_t Posed, const MATRIX &Rotation);
-  void ProjectVertices(int16_t Object);
-  int16_t Corners(int16_t Face, int16_t Object, INTPOINT *Points, INTPOINT *Texels);
-  int16_t Lines(int16_t Object, const EDGE *Edges, int16_t Count, WULINE *Out);
-  INTPOINT *Spot = nullptr; // every vertex on the page (ProjectVertices)
-  int16_t *Cues = nullptr;  // every vertex's depth cue (Lines' own)
-  POINT *Centre = nullptr;  // each object's origin in view space (Transform, after InitMesh)
-  REAL *Extent = nullptr;   // each object's farthest vertex from its origin (InitMesh)
-  REAL CueNear = 0, CueFar = 1;
-  int16_t CueRamps = 1;
-
   STEPCLOCK Clock; // off unless a program turns it on
 
   SHADING Shading = SHADING::Textured;
@@ -343,6 +308,42 @@ private:
   MATRIX *Turn = nullptr; // each object's rotation
   POINT *Eye = nullptr;   // the camera in each object's own coordinates
   int16_t *Movers = nullptr;
+
+public:
+  // The steps for a program that turns an object its own way and draws
+  // from the vertices on the page (wiredemo, stagemesh.cpp), after Init and
+  // InitMesh (their buffers, and each object's Extent from its vertices as
+  // they are then: false, with nothing held, when the heap is exhausted):
+  //   Transform with a Rotation: object Posed is turned by it (any turn,
+  //     roll too) instead of by its Angle; the rest as Transform.
+  //   ProjectVertices: every vertex of the object on the page from the last
+  //     Transform, into Spot, as the projection step rounds a face's corner;
+  //     a vertex nearer than STAGE_NEAR or beyond the guard band gets
+  //     STAGE_UNSEEN. (Where the object's sphere, of radius Extent, lies in
+  //     view as a whole, the checks a vertex are left out.)
+  //   Corners: a face on the page from the last ProjectVertices: its
+  //     corners' Spots and texels when every corner has a Spot (then no
+  //     clip would change it: the same points as Outline's), and 0 when one
+  //     has none (the face needs the clip: Outline). Room for STAGE_CORNERS.
+  //   Lines: the object's Edges as lines on the page for WuLines, in the
+  //     order given, from the last ProjectVertices: each from Spot to Spot,
+  //     cut to the page (ClipLine); its ramp (0 to CueRamps - 1, at most 64
+  //     ramps) by the depth cue, the mean depth of its ends from CueNear
+  //     (ramp 0) to CueFar (all ramp 0 unless CueFar > CueNear). An edge
+  //     with an end that has no Spot is left out (a wire mesh is one kept in
+  //     front of the camera: no clip in view space, so that a .COM program
+  //     that draws wires only carries no clip code). Returns the lines.
+  bool InitMesh();
+  void Transform(const CAMERA &Camera, int16_t Posed, const MATRIX &Rotation);
+  void ProjectVertices(int16_t Object);
+  int16_t Corners(int16_t Face, int16_t Object, INTPOINT *Points, INTPOINT *Texels);
+  int16_t Lines(int16_t Object, const EDGE *Edges, int16_t Count, WULINE *Out);
+  INTPOINT *Spot = nullptr; // every vertex on the page (ProjectVertices)
+  int16_t *Cues = nullptr;  // every vertex's depth cue (Lines' own)
+  POINT *Centre = nullptr;  // each object's origin in view space (Transform, after InitMesh)
+  REAL *Extent = nullptr;   // each object's farthest vertex from its origin (InitMesh)
+  REAL CueNear = 0, CueFar = 1;
+  int16_t CueRamps = 1;
 };
 
 // Sorts List[0 .. Count - 1] far to near by Depth; equal depths keep their order.
