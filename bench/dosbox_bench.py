@@ -38,6 +38,10 @@ count) as the program measures it.
 With --before DIR (another build's .COM files, e.g. of the main branch) it
 runs only wiredemo's wireframe and solid views of both builds, side by
 side in the same run.
+
+With --only texture it runs only the textured cube (64 x 64 and 256 x 256
+maps) at both settings: its frames a second and its --profile, of this
+build and, with --before DIR, of that one beside it.
 """
 import argparse
 import json
@@ -315,8 +319,12 @@ def main():
     p.add_argument("--wire-frames", type=int, default=280, help="frames a WIREDEMO run (280)")
     p.add_argument("--wire-only", action="store_true", help="only the WIREDEMO part")
     p.add_argument("--before", help="another build's .COM files: its wiredemo beside this one's, then stop")
+    p.add_argument("--only", choices=["texture"], help="only the textured cube: rates and profile")
     a = p.parse_args()
     os.makedirs(a.work, exist_ok=True)
+    if a.only == "texture":
+        textured(a)
+        return
     if a.before:
         before_after(a)
         return
@@ -385,6 +393,48 @@ def profile(com, work):
                        for col in columns] for stage in stages]
     width = [max(len(r[k]) for r in rows + [head]) for k in range(len(head))]
     print("Where a frame's time goes (WIREDEMO --profile, %d frames):" % PROFILE_FRAMES)
+    print(" | ".join(t.ljust(w) for t, w in zip(head, width)))
+    print("-+-".join("-" * w for w in width))
+    for r in rows:
+        print(" | ".join(t.ljust(w) for t, w in zip(r, width)))
+    print()
+
+
+# The textured cube's views for --only texture.
+TEXTURE_VIEWS = (("texture", "cube", ""), ("texture", "cube", "--texture 256"))
+
+
+def textured(a):
+    """The textured cube alone, of --com and (with --before) of that build:
+    frames a second (SOLID_FRAMES frames) and the profile, at both
+    WIRE_SETTINGS, in one run."""
+    builds = ([("before", a.before)] if a.before else []) + [("now", a.com)]
+    rates, tables = {}, {}
+    for tag, com in builds:
+        for cycles in WIRE_SETTINGS:
+            folder = os.path.join(a.work, "texture-%s-%s" % (tag, cycles.replace(" ", "-")))
+            if os.path.exists(folder):
+                shutil.rmtree(folder)
+            os.makedirs(folder)
+            dosbox.stage(com, ["WIREDEMO.COM"], folder)
+            commands = ["WIREDEMO --draw %s --object %s %s --frames %d > S%d.TXT" % (v, obj, more, SOLID_FRAMES, i)
+                        for i, (v, obj, more) in enumerate(TEXTURE_VIEWS)]
+            commands.append("WIREDEMO --object cube --draw texture --frames %d --profile > P.TXT" % PROFILE_FRAMES)
+            dosbox.run(folder, commands, cycles=cycles, timeout=600)
+            for i, view in enumerate(TEXTURE_VIEWS):
+                m = WIRE_LINE.match(read(os.path.join(folder, "S%d.TXT" % i)) or "")
+                rates[(tag, view, cycles)] = float(m.group(3)) if m else None
+            tables[(tag, cycles)] = timing.profile(read(os.path.join(folder, "P.TXT")))
+    columns = [(tag, c) for tag, _ in builds for c in WIRE_SETTINGS]
+    head = ["textured cube"] + ["%s, %s" % col for col in columns]
+    rows = [[view_name(*view) + " (frames a second)"] +
+            ["-" if rates[(tag, view, c)] is None else "%.1f" % rates[(tag, view, c)] for tag, c in columns]
+            for view in TEXTURE_VIEWS]
+    stages = list(timing.STAGES) + ["frame"]
+    rows += [[stage + " (ms a frame)"] + ["%.2f" % (tables[col][stage] / 1000) if stage in tables[col] else "-"
+                                          for col in columns] for stage in stages]
+    width = [max(len(r[k]) for r in rows + [head]) for k in range(len(head))]
+    print("The textured cube (%d frames; profile of the 64 x 64 map, %d frames):" % (SOLID_FRAMES, PROFILE_FRAMES))
     print(" | ".join(t.ljust(w) for t, w in zip(head, width)))
     print("-+-".join("-" * w for w in width))
     for r in rows:

@@ -11,7 +11,9 @@
 #                         a second in DOSBox (from make dos) beside the host's
 #                         figures; not a step of make test: DOSBox's timing
 #                         moves with the machine; BENCH_DOS_ARGS="--before DIR"
-#                         puts another build's wiredemo beside this one
+#                         puts another build's wiredemo beside this one;
+#                         "--only texture" runs only the textured cube (its
+#                         rates and profile, with --before beside that build's)
 BENCH = build/bin/vga_bench
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 

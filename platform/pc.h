@@ -32,6 +32,23 @@ inline void Poke16(uint16_t Segment, uint16_t Offset, uint16_t Value);
 inline void FarFill(uint16_t Segment, uint16_t Offset, uint8_t Value, uint16_t Count);
 inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count);
 
+// A run of texels, the inner loop of a textured row: TexelSteps sets the
+// steps DU and DV of the texel coordinates (16.16 fixed point) from one
+// pixel of the run to the next, the map's Width and the Shade added to
+// each texel, for every FarTexels after it, up to the next TexelSteps.
+// FarTexels stores Count pixels (none when Count < 1) at Offset,
+// Offset + 1, ... of Segment; pixel i is
+//   Texels[(V_i >> 16) * Width + (U_i >> 16)] + Shade (modulo 256),
+//   U_i = U + i DU, V_i = V + i DV, as 32-bit sums,
+// two pixels a word store (the first in the low byte), an odd last one a
+// byte store: the same stores in the same order on every target. The
+// caller sees to it that every texel lies in the map and Offset + Count
+// within the segment. The steps are one copy: nothing may draw with them
+// from an interrupt.
+inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade);
+inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
+                      const uint8_t *Texels);
+
 // Video BIOS, int 10h. SetVideoMode: AH = 00h, AL = Mode, nothing else set.
 // SetDacBlock: AX = 1012h, BX = First, CX = Count, ES:DX = Table of Count
 // red, green, blue triples. Results and flags are not examined.

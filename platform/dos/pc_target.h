@@ -124,6 +124,86 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
   }
 }
 
+// The texel runs: a loop of 32-bit instructions, about eight a pixel. u's
+// fraction (CX) and v's fraction (DX) are 16-bit registers whose carries
+// step u's whole part (EBX) and ESI, the address of v's row of the map: the
+// carry of v's fraction (EBP = -1 or 0) picks the row step with it or
+// without it. Four pixels a pass, two a word store. The map is read with
+// 32-bit offsets, so it may lie anywhere in the flat data segment. The
+// steps live where the loop's instructions reach them without a register
+// (all seven are taken): the map-address change of a step of v with the
+// carry (Row[0]) and without (Row[1]), u's whole step, the two fractions'
+// steps, the shade, and for the run under way the pixels left after the
+// passes of four.
+struct TEXELSTEPS {
+  int32_t Row[2];
+  int32_t UWhole;
+  uint16_t UPart, VPart;
+  uint8_t Shade, Tail;
+  int32_t Width;
+};
+inline TEXELSTEPS TexelRun;
+
+inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
+  const int32_t VWhole = DV >> 16;
+  TexelRun.Row[0] = (VWhole + 1) * Width;
+  TexelRun.Row[1] = VWhole * Width;
+  TexelRun.UWhole = DU >> 16;
+  TexelRun.UPart = static_cast<uint16_t>(DU);
+  TexelRun.VPart = static_cast<uint16_t>(DV);
+  TexelRun.Shade = Shade;
+  TexelRun.Width = Width;
+}
+
+#define PC_TEXEL_STEP                                                                              \
+  "addw %c[up], %%cx\n\t"                                                                          \
+  "adcl %c[uw], %%ebx\n\t"                                                                         \
+  "addw %c[vp], %%dx\n\t"                                                                          \
+  "sbbl %%ebp, %%ebp\n\t"                                                                          \
+  "addl 4+%c[row](,%%ebp,4), %%esi\n\t"
+#define PC_TEXEL(to)                                                                               \
+  "movb (%%esi,%%ebx), %%" to "\n\t"                                                               \
+  "addb %c[sh], %%" to "\n\t"
+
+inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
+                      const uint8_t *Texels) {
+  if (Count < 1) return;
+  TexelRun.Tail = static_cast<uint8_t>(Count & 3);
+  // EDI: the offset in its low half, minus the passes of four in its high
+  // half, which carries out of bit 31 after the last pass.
+  uint32_t Dest = Offset | static_cast<uint32_t>(-(Count >> 2)) << 16;
+  uint32_t UPart = static_cast<uint32_t>(U), VPart = static_cast<uint32_t>(V), Scratch = Segment;
+  int32_t UWhole = U >> 16;
+  const uint8_t *Row = Texels + (V >> 16) * TexelRun.Width;
+  __asm__ volatile("pushl %%ebp\n\t"
+                   "movw %%ax, %%fs\n\t"
+                   "testl $0xFFFF0000, %%edi\n\t"
+                   "jz 2f\n"
+                   "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
+                   "movw %%ax, %%fs:(%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah")
+                       PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"
+                   "addl $0x10004, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "testb $2, %c[tail]\n\t"
+                   "jz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
+                   "movw %%ax, %%fs:(%%di)\n\t"
+                   "addw $2, %%di\n"
+                   "3:\n\t"
+                   "testb $1, %c[tail]\n\t"
+                   "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
+                   "4:\n\t"
+                   "popl %%ebp"
+                   : "+a"(Scratch), "+b"(UWhole), "+c"(UPart), "+d"(VPart), "+S"(Row), "+D"(Dest)
+                   : [up] "i"(&TexelRun.UPart), [uw] "i"(&TexelRun.UWhole),
+                     [vp] "i"(&TexelRun.VPart), [row] "i"(&TexelRun.Row[0]),
+                     [sh] "i"(&TexelRun.Shade), [tail] "i"(&TexelRun.Tail)
+                   : "memory", "cc");
+}
+
+#undef PC_TEXEL_STEP
+#undef PC_TEXEL
+
 // BIOS and DOS services may change any 16-bit register they do not return
 // a result in (some video BIOSes change BP, SI and DI), so every call saves
 // the 32-bit registers around the interrupt.

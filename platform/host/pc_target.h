@@ -60,4 +60,6 @@ inline void Font8x16(uint16_t *Segment, uint16_t *Offset) {
 
 } // namespace pc
 
+#include "pc_texels.h"
+
 #endif

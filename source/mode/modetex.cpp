@@ -1,6 +1,7 @@
 // Texture-mapped convex polygons, affine: texel coordinates interpolated
 // linearly down the two sides and across each row.
 #include "mode/mode.h"
+#include "mode/texrow.h"
 
 namespace {
 
@@ -26,11 +27,34 @@ INTPOINT Texel(const EDGESCAN *Edge, int16_t i) {
           static_cast<int16_t>(Clamp(Edge->Texels[i].y, 0, Edge->Map->Height))};
 }
 
+// Down * Change * 65536 / Height lies 1/(2 Height) or more from a half (it
+// is a multiple of 2^16 over a Height below 2^14, so twice it over an odd
+// multiple of Height would need a power of two in Height beyond 2^13), and
+// the double arithmetic it replaces (Down / Height rounded, times Change
+// rounded, plus 0.5 rounded) is off by less than 2^-25 at 2^26: both round
+// to the same whole number. The quotient is truncated towards zero, its
+// remainder of the dividend's sign.
+inline int32_t EdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
+  const int64_t Dividend = static_cast<int64_t>(Down * Change) * 65536;
+  int32_t Quotient, Remainder;
+#if defined(__i386__)
+  // One instruction where the CPU has it (the 32-bit library's 64-bit
+  // division is a long call); the quotient fits in 32 bits, as above.
+  __asm__("idivl %3" : "=a"(Quotient), "=d"(Remainder) : "A"(Dividend), "rm"(Height) : "cc");
+#else
+  Quotient = static_cast<int32_t>(Dividend / Height);
+  Remainder = static_cast<int32_t>(Dividend % Height);
+#endif
+  if (2 * Remainder > Height) ++Quotient;
+  if (-2 * Remainder > Height) --Quotient;
+  return From * 65536 + Quotient;
+}
+
 // U and V for the row Denominator - Rows rows below the upper vertex.
 void Interpolate(EDGESCAN *Edge) {
-  const double Down = static_cast<double>(Edge->Denominator - Edge->Rows) / Edge->Denominator;
-  Edge->U = Edge->U0 * 65536 + Nearest(Down * Edge->DU * 65536.0);
-  Edge->V = Edge->V0 * 65536 + Nearest(Down * Edge->DV * 65536.0);
+  const int32_t Down = Edge->Denominator - Edge->Rows;
+  Edge->U = EdgeCoordinate(Edge->U0, Edge->DU, Down, Edge->Denominator);
+  Edge->V = EdgeCoordinate(Edge->V0, Edge->DV, Down, Edge->Denominator);
 }
 
 // Where a pixel falls in the map. Texel coordinates carry a small error from
@@ -51,12 +75,42 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // (a coordinate at the crossing lies within it, 0 to 2^26) on the same side
 // either way, and shows the same edge texel. So the coordinate, plus one
 // more step, stays well inside 32 bits.
-int32_t Change(double v) {
+// Quick: v is known to lie within the limits. The limits are a call of
+// their own, which keeps the code of the rows' set-up small (walk's .COM
+// has little room left).
+__attribute__((noinline)) double Held(double v) {
   const double Far = 268435456.0;
-  return Nearest(v < -Far ? -Far : v > Far ? Far : v);
+  return v < -Far ? -Far : v > Far ? Far : v;
+}
+inline int32_t Change(double v, bool Quick) { return Nearest(Quick ? v : Held(v)); }
+
+} // namespace
+
+int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
+  return EdgeCoordinate(From, Change, Down, Height);
+}
+
+void TexRowSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
+  pc::TexelSteps(DU, DV, Width, Shade);
+}
+
+namespace {
+
+inline void RowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
+  pc::FarTexels(pc::VIDEO_SEGMENT, At, Count, U, V, Texels);
 }
 
 } // namespace
+
+void TexRowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
+  RowRun(At, Count, U, V, Texels);
+}
+
+void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
+                 const uint8_t *Texels, int32_t Width, uint8_t Shade) {
+  TexRowSteps(DU, DV, Width, Shade);
+  RowRun(At, Count, U, V, Texels);
+}
 
 int16_t GRAPHICSMODE::TexSetUpEdge(EDGESCAN *Edge, int16_t Vertex) {
   for (int32_t Passed = 0; Passed <= Edge->Count; ++Passed) {
@@ -93,11 +147,13 @@ int16_t GRAPHICSMODE::TexSetUpEdge(EDGESCAN *Edge, int16_t Vertex) {
   return 0;
 }
 
-int16_t GRAPHICSMODE::TexStepEdge(EDGESCAN *Edge) {
-  if (Edge->Rows <= 0) return 0;
+namespace {
+
+// TexStepEdge for a side with two rows or more left on its edge: one row
+// down the same edge. A call of its own, as Held, for walk's room.
+__attribute__((noinline)) void StepWithin(EDGESCAN *Edge) {
   --Edge->Rows;
   ++Edge->Y;
-  if (Edge->Rows == 0) return TexSetUpEdge(Edge, NextVertex(Edge, Edge->Vertex)) != 0;
   Edge->X = static_cast<int16_t>(Edge->X + Edge->XStep);
   Edge->Numerator += Edge->NumeratorStep;
   if (Edge->Numerator >= Edge->Denominator) {
@@ -105,6 +161,18 @@ int16_t GRAPHICSMODE::TexStepEdge(EDGESCAN *Edge) {
     ++Edge->X;
   }
   Interpolate(Edge);
+}
+
+} // namespace
+
+int16_t GRAPHICSMODE::TexStepEdge(EDGESCAN *Edge) {
+  if (Edge->Rows <= 0) return 0;
+  if (Edge->Rows == 1) {
+    --Edge->Rows;
+    ++Edge->Y;
+    return TexSetUpEdge(Edge, NextVertex(Edge, Edge->Vertex)) != 0;
+  }
+  StepWithin(Edge);
   return 1;
 }
 
@@ -137,21 +205,30 @@ bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN 
   // least the left one (fractions below 1, denominators below 2^14).
   double UAcross = Left->UAcross, VAcross = Left->VAcross;
   const int32_t Columns = Right->X - Left->X;
-  if (Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
-                                           Left->Numerator * Right->Denominator)) {
+  const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
+                                                        Left->Numerator * Right->Denominator);
+  if (Own) {
     UAcross = (static_cast<double>(Right->U) - Left->U) / (To - From);
     VAcross = (static_cast<double>(Right->V) - Left->V) / (To - From);
   }
   Span->End = End;
   Span->Row = static_cast<uint16_t>(Offset + ScanTable[y]);
-  Span->UStep = Change(4 * UAcross);
-  Span->VStep = Change(4 * VAcross);
+  // Where the first pixel lies within a pixel of the left crossing (the row
+  // not cut at the left) and the slopes are at most 2^26 (a row's own always
+  // is, see Change, up to the rounding of the crossings), every coordinate
+  // change below is at most 4 x 2^26 (plus far less than half a unit), where
+  // Change's limits give what Nearest gives: they are left out (Quick).
+  const double QUARTER = 67108864.0;
+  const bool Quick = First - From <= 1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
+                                                   VAcross <= QUARTER && VAcross >= -QUARTER));
+  Span->UStep = Change(4 * UAcross, Quick);
+  Span->VStep = Change(4 * VAcross, Quick);
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = First + ((Plane - First) & 3);
     Span->Start[Plane] = Start;
     if (Start >= End) continue;
-    Span->U[Plane] = Left->U + Change((Start - From) * UAcross);
-    Span->V[Plane] = Left->V + Change((Start - From) * VAcross);
+    Span->U[Plane] = Left->U + Change((Start - From) * UAcross, Quick);
+    Span->V[Plane] = Left->V + Change((Start - From) * VAcross, Quick);
   }
   return true;
 }
@@ -180,9 +257,15 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
 
 // A plane of the row whose texels all lie inside the map needs no clamp:
 // the coordinates change linearly along it, so its first and last pixel's
-// decide, worked out in 64 bits so that no step can wrap unseen. Otherwise
-// the plane is drawn as TexScanOutLine draws it.
-void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right) {
+// decide. With steps under 2^24 (a row's own slope is always under 2^28)
+// the last pixel's lies within 80 x 2^24 of the first's, which lies within
+// 2^29 of 0, so 32 bits hold it; steeper ones are worked out in 64 bits, so
+// that no step can wrap unseen. Otherwise the plane is drawn as
+// TexScanOutLine draws it.
+// Made in one piece with the row's span and the loop (flatten), which it
+// calls for each row and plane.
+__attribute__((flatten)) void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left,
+                                                             const EDGESCAN *Right) {
   TEXSPAN Span;
   if (!TexSpan(Left, Right, &Span)) return;
   const TEXTUREMAP *Map = Left->Map;
@@ -191,50 +274,49 @@ void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right)
   const int32_t End = Span.End, UStep = Span.UStep, VStep = Span.VStep;
   const int16_t Shade = Left->Shade, Keyed = Left->Keyed;
   const uint8_t Transparent = Left->Transparent;
+  const uint32_t UHigh = static_cast<uint32_t>(MapWidth) << 16, VHigh = static_cast<uint32_t>(MapHeight) << 16;
+  const uint32_t SMALL = 1u << 24;
+  const bool Small = static_cast<uint32_t>(UStep) + SMALL < 2 * SMALL &&
+                     static_cast<uint32_t>(VStep) + SMALL < 2 * SMALL;
+  if (!Keyed) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
+#pragma GCC unroll 4
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
-    const int32_t Count = (End - 1 - Start) / 4 + 1;
+    const int32_t Count = ((End - 1 - Start) >> 2) + 1;
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
     MAPMASK(static_cast<int16_t>(1 << Plane));
-    const int64_t UFirst = static_cast<int64_t>(Span.U[Plane]) + BIAS;
-    const int64_t VFirst = static_cast<int64_t>(Span.V[Plane]) + BIAS;
-    const int64_t ULast = UFirst + static_cast<int64_t>(Count - 1) * UStep;
-    const int64_t VLast = VFirst + static_cast<int64_t>(Count - 1) * VStep;
-    const int64_t UHigh = static_cast<int64_t>(MapWidth) << 16, VHigh = static_cast<int64_t>(MapHeight) << 16;
-    if (UFirst < 0 || ULast < 0 || UFirst >= UHigh || ULast >= UHigh || VFirst < 0 || VLast < 0 ||
-        VFirst >= VHigh || VLast >= VHigh) {
-      int32_t U = Span.U[Plane], V = Span.V[Plane];
-      for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
-        const uint8_t Value =
-            Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
-        if (Keyed && Value == Transparent) continue;
-        pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
-      }
+    const int32_t UFirst = Span.U[Plane] + BIAS, VFirst = Span.V[Plane] + BIAS;
+    bool Inside;
+    if (Small) {
+      const int32_t ULast = UFirst + (Count - 1) * UStep, VLast = VFirst + (Count - 1) * VStep;
+      Inside = static_cast<uint32_t>(UFirst) < UHigh && static_cast<uint32_t>(ULast) < UHigh &&
+               static_cast<uint32_t>(VFirst) < VHigh && static_cast<uint32_t>(VLast) < VHigh;
+    } else {
+      const int64_t ULast = UFirst + static_cast<int64_t>(Count - 1) * UStep;
+      const int64_t VLast = VFirst + static_cast<int64_t>(Count - 1) * VStep;
+      Inside = static_cast<uint32_t>(UFirst) < UHigh && ULast >= 0 && ULast < int64_t{UHigh} &&
+               static_cast<uint32_t>(VFirst) < VHigh && VLast >= 0 && VLast < int64_t{VHigh};
+    }
+    if (Inside && !Keyed) {
+      RowRun(At, Count, UFirst, VFirst, Texels);
       continue;
     }
-    int32_t U = static_cast<int32_t>(UFirst), V = static_cast<int32_t>(VFirst);
-    int32_t Left = Count;
-    if (Keyed) {
-      for (; Left > 0; --Left, U += UStep, V += VStep, ++At) {
+    if (Inside) {
+      int32_t U = UFirst, V = VFirst;
+      for (int32_t Left = Count; Left > 0; --Left, U += UStep, V += VStep, ++At) {
         const uint8_t Value = Texels[(V >> 16) * MapWidth + (U >> 16)];
         if (Value != Transparent)
           pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
       }
       continue;
     }
-    for (; Left >= 2; Left -= 2, At = static_cast<uint16_t>(At + 2)) {
-      const uint8_t First = static_cast<uint8_t>(Texels[(V >> 16) * MapWidth + (U >> 16)] + Shade);
-      U += UStep;
-      V += VStep;
-      const uint8_t Second = static_cast<uint8_t>(Texels[(V >> 16) * MapWidth + (U >> 16)] + Shade);
-      U += UStep;
-      V += VStep;
-      pc::Poke16(pc::VIDEO_SEGMENT, At, static_cast<uint16_t>(First | Second << 8));
+    int32_t U = Span.U[Plane], V = Span.V[Plane];
+    for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
+      const uint8_t Value = Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
+      if (Keyed && Value == Transparent) continue;
+      pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
     }
-    if (Left > 0)
-      pc::Poke8(pc::VIDEO_SEGMENT, At,
-                static_cast<uint8_t>(Texels[(V >> 16) * MapWidth + (U >> 16)] + Shade));
   }
 }
 
@@ -307,6 +389,12 @@ void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT 
   }
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
     (this->*ScanOut)(&Sides[0], &Sides[1]);
+    // Most rows stay on both sides' edges: stepped here, the rest by TexStepEdge.
+    if (Sides[0].Rows >= 2 && Sides[1].Rows >= 2) {
+      StepWithin(&Sides[0]);
+      StepWithin(&Sides[1]);
+      continue;
+    }
     if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;
   }
 }

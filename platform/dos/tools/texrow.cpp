@@ -1,0 +1,120 @@
+// TEXROW: the textured rows' inner loop (TexRowPlane) against its formula
+// on the machine itself. In mode 13h, where offset x of segment A000 is
+// byte x of video memory and reads back what was stored, each run is drawn
+// over a background, read back and compared pixel by pixel with
+// Texels[(V_i >> 16) * Width + (U_i >> 16)] + Shade, and the bytes either
+// side with the background. Then text mode 03h again and one line:
+//
+//   TEXROW 1000 runs, 0 differ
+//
+// Then the sides' texel coordinates: TexEdgeCoordinate (integers, the
+// 386's 64-bit division) against the 387's arithmetic it replaces, on edges
+// of every height up to 48 with every change and row, and 200,000 random
+// ones; a second line:
+//
+//   TEXROW 1000000 edges, 0 differ
+//
+// The maps come from the heap (the 256 x 256 one beyond the program's
+// segment where there is memory there): the loop reaches them with 32-bit
+// addresses.
+#include <stdio.h>
+
+#include "dos.h"
+#include "mode/texrow.h"
+#include "pc.h"
+
+namespace {
+
+uint32_t Seed = 2121;
+uint32_t Random() {
+  Seed = Seed * 1103515245u + 12345u;
+  return Seed >> 8;
+}
+
+const int32_t SIZES[][2] = {{64, 64}, {256, 256}, {37, 23}, {1, 1}, {1024, 3}, {5, 1024}};
+const int32_t MAPS = sizeof SIZES / sizeof SIZES[0];
+
+// One run of Count pixels from At on map m; whether every byte is as it should be.
+bool Run(const uint8_t *Texels, int32_t m, uint16_t At, int32_t Count, uint8_t Shade) {
+  const int32_t Width = SIZES[m][0], Height = SIZES[m][1];
+  const int32_t UHigh = Width << 16, VHigh = Height << 16;
+  const int32_t U = static_cast<int32_t>(Random() % static_cast<uint32_t>(UHigh));
+  const int32_t V = static_cast<int32_t>(Random() % static_cast<uint32_t>(VHigh));
+  const int32_t ULast = static_cast<int32_t>(Random() % static_cast<uint32_t>(UHigh));
+  const int32_t VLast = static_cast<int32_t>(Random() % static_cast<uint32_t>(VHigh));
+  const int32_t Steps = Count > 1 ? Count - 1 : 1;
+  const int32_t DU = (ULast - U) / Steps, DV = (VLast - V) / Steps;
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE, static_cast<uint16_t>(Count + 2));
+  TexRowPlane(At, Count, U, V, DU, DV, Texels, Width, Shade);
+  bool Same = pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1)) == 0xEE &&
+              pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + Count)) == 0xEE;
+  int32_t u = U, v = V;
+  for (int32_t i = 0; i < Count; ++i, u += DU, v += DV) {
+    const uint8_t Want = static_cast<uint8_t>(Texels[(v >> 16) * Width + (u >> 16)] + Shade);
+    Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Want;
+  }
+  return Same;
+}
+
+// The textured polygon's sides before TexEdgeCoordinate: in doubles.
+int32_t InDoubles(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
+  const double Part = static_cast<double>(Down) / Height;
+  const double v = Part * Change * 65536.0;
+  const int32_t Nearest = v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
+  return From * 65536 + Nearest;
+}
+
+int32_t Edges(int32_t *Cases) {
+  int32_t Differ = 0;
+  for (int32_t Height = 1; Height <= 48; ++Height)
+    for (int32_t Change = -1024; Change <= 1024; ++Change)
+      for (int32_t Down = 0; Down <= Height; ++Down, ++*Cases) {
+        const int16_t From = static_cast<int16_t>(Change < 0 ? 1024 : 0);
+        Differ += TexEdgeCoordinate(From, static_cast<int16_t>(Change), Down, Height) !=
+                  InDoubles(From, static_cast<int16_t>(Change), Down, Height);
+      }
+  for (int32_t k = 0; k < 200000; ++k, ++*Cases) {
+    const int32_t Height = 1 + static_cast<int32_t>(Random() % 16383);
+    const int16_t From = static_cast<int16_t>(Random() % 1025);
+    const int16_t Change = static_cast<int16_t>(static_cast<int32_t>(Random() % 1025) - From);
+    const int32_t Down = static_cast<int32_t>(Random() % static_cast<uint32_t>(Height + 1));
+    Differ += TexEdgeCoordinate(From, Change, Down, Height) != InDoubles(From, Change, Down, Height);
+  }
+  return Differ;
+}
+
+} // namespace
+
+int main() {
+  uint8_t *Maps[MAPS];
+  for (int32_t m = 0; m < MAPS; ++m) {
+    const int32_t Size = SIZES[m][0] * SIZES[m][1];
+    Maps[m] = static_cast<uint8_t *>(pc::Allocate(static_cast<size_t>(Size)));
+    if (Maps[m] == nullptr) {
+      printf("TEXROW: no memory for a %ld x %ld map\n", static_cast<long>(SIZES[m][0]),
+             static_cast<long>(SIZES[m][1]));
+      dos::Exit(1);
+    }
+    for (int32_t i = 0; i < Size; ++i) Maps[m][i] = static_cast<uint8_t>(Random());
+  }
+  pc::SetVideoMode(0x13);
+  int32_t Runs = 0, Differ = 0;
+  // Every count from 0 to 80 from odd and even offsets on every map, then
+  // random runs anywhere in the 64 KiB.
+  for (int32_t m = 0; m < MAPS; ++m)
+    for (int32_t Count = 0; Count <= 80; ++Count)
+      for (uint16_t At = 100; At < 102; ++At, ++Runs)
+        Differ += !Run(Maps[m], m, At, Count, static_cast<uint8_t>(Random()));
+  for (int32_t k = 0; k < 1000; ++k, ++Runs) {
+    const int32_t m = k % MAPS;
+    const int32_t Count = 1 + static_cast<int32_t>(Random() % 80);
+    const uint16_t At = static_cast<uint16_t>(1 + Random() % 0xFC00);
+    Differ += !Run(Maps[m], m, At, Count, static_cast<uint8_t>(Random()));
+  }
+  pc::SetVideoMode(0x03);
+  printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
+  int32_t Cases = 0;
+  const int32_t Wrong = Edges(&Cases);
+  printf("TEXROW %ld edges, %ld differ\n", static_cast<long>(Cases), static_cast<long>(Wrong));
+  return Differ != 0 || Wrong != 0;
+}

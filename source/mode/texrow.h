@@ -1,0 +1,42 @@
+// The inner loop of the textured rows: one plane of one row, the texture
+// stepped in 16.16 fixed point, no clamp, no transparency.
+//
+// TexRowPlane(At, Count, U, V, DU, DV, Texels, Width, Shade) writes Count
+// pixels (nothing when Count < 1) at plane offsets At, At + 1, ... of the
+// video segment, into whatever planes the Map Mask enables already (it
+// touches no register). Pixel i shows
+//   Texels[(V_i >> 16) * Width + (U_i >> 16)] + Shade (modulo 256),
+//   U_i = U + i DU, V_i = V + i DV,
+// so a plane of a textured row passes its first pixel's coordinates and
+// four pixels' step. The caller sees to it that every pixel's texel lies in
+// the map (0 <= U_i < Width << 16 and 0 <= V_i < Height << 16 for i = 0 to
+// Count - 1: since the coordinates change linearly, the first and the last
+// pixel's decide) and that At + Count <= 0xFFFF. Two pixels go in one word
+// store (the first in the low byte), the last one, when Count is odd, in a
+// byte store: the stores are the same, in the same order, on every target.
+//
+// The run itself is the platform's pc::FarTexels (pc.h): on DOS a loop of
+// 32-bit instructions, about eight a pixel; on the host and in the page the
+// plain loop of the formula. Both work the coordinates exactly as 32-bit sums.
+#ifndef SOURCE_MODE_TEXROW_H
+#define SOURCE_MODE_TEXROW_H
+
+#include <stdint.h>
+
+void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
+                 const uint8_t *Texels, int32_t Width, uint8_t Shade);
+// TexRowPlane in two: TexRowSteps sets the steps, the map's width and the
+// shade, which hold for every TexRowRun after it (the four planes of a row
+// share them), up to the next TexRowSteps or TexRowPlane.
+void TexRowSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade);
+void TexRowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels);
+
+// A texel coordinate (16.16) of a side Down rows below its upper vertex, on
+// an edge Height rows high (1 to 16383; Down 0 to Height) along which it
+// changes by Change (-1024 to 1024) from From (0 to 1024):
+//   From * 65536 + Down * Change * 65536 / Height, rounded to the nearest,
+// in integers, exactly: never a tie, and the same as the double precision
+// Nearest(Down / Height * Change * 65536.0) of the textured polygon's sides.
+int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height);
+
+#endif

@@ -1,0 +1,156 @@
+// TexRowPlane, the textured rows' inner loop, against its formula: every
+// pixel Texels[(V_i >> 16) * Width + (U_i >> 16)] + Shade, the bytes beside
+// the run untouched, each byte stored once, in address order. And
+// TexEdgeCoordinate, the sides' texel coordinates in integers, against the
+// double precision arithmetic it replaces.
+#include <stdint.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "mode/texrow.h"
+
+namespace {
+
+using fixture::AdapterTest;
+using fixture::TestMode;
+
+struct RowRun {
+  uint16_t at;
+  int32_t count, u, v, du, dv, width, height;
+  uint8_t shade;
+};
+
+class ModeTexRowTest : public AdapterTest {
+protected:
+  TestMode mode;
+
+  void Check(const RowRun &r, const std::string &what) {
+    std::vector<uint8_t> texels(static_cast<size_t>(r.width * r.height));
+    uint32_t seed = static_cast<uint32_t>(r.width * 7919 + r.height);
+    for (uint8_t &t : texels) {
+      seed = seed * 1103515245u + 12345u;
+      t = static_cast<uint8_t>(seed >> 16);
+    }
+    const uint8_t background[4] = {0xEE, 0x11, 0x22, 0x33};
+    Fill(background, 0, 0x10000);
+    mode.MAPMASK(1);
+    StartTrace();
+    TexRowPlane(r.at, r.count, r.u, r.v, r.du, r.dv, texels.data(), r.width, r.shade);
+    const std::vector<vga::Event> events = Own();
+
+    int64_t u = r.u, v = r.v;
+    size_t differ = 0;
+    for (int32_t i = 0; i < r.count; ++i, u += r.du, v += r.dv) {
+      ASSERT_TRUE(u >= 0 && (u >> 16) < r.width && v >= 0 && (v >> 16) < r.height)
+          << what << ": the case leaves the map at pixel " << i;
+      const uint8_t want =
+          static_cast<uint8_t>(texels[static_cast<size_t>((v >> 16) * r.width + (u >> 16))] + r.shade);
+      differ += Plane(0, r.at + static_cast<uint32_t>(i)) != want;
+    }
+    EXPECT_EQ(differ, 0u) << what << ": pixels that differ";
+    EXPECT_EQ(Plane(0, r.at - 1u), 0xEE) << what << ": the byte before the run";
+    EXPECT_EQ(Plane(0, r.at + static_cast<uint32_t>(r.count)), 0xEE) << what << ": the byte after";
+    for (int p = 1; p < 4; ++p)
+      EXPECT_EQ(Plane(p, r.at), background[p]) << what << ": plane " << p << " written";
+
+    // The host's bus takes a word store as its two bytes, low first: the
+    // run's bytes in order, each once.
+    std::vector<uint32_t> written, want_written;
+    for (const vga::Event &e : events) {
+      EXPECT_NE(e.kind, vga::Event::Out) << what << ": a register written";
+      if (e.kind == vga::Event::Write) written.push_back(e.where & 0xFFFF);
+    }
+    for (int32_t i = 0; i < r.count; ++i) want_written.push_back(r.at + static_cast<uint32_t>(i));
+    EXPECT_EQ(written, want_written) << what << ": the stores";
+  }
+};
+
+// Map widths from 1 to the largest, runs of 0 to 80 pixels from odd and
+// even offsets, steps of every sign, fractions that carry at every step
+// (0xFFFF) or never, and shades that wrap past 255.
+TEST_F(ModeTexRowTest, PixelsAndStoresAsTheFormula) {
+  const RowRun runs[] = {
+      {100, 0, 0, 0, 0x10000, 0, 64, 64, 0},
+      {100, 1, 5 << 16, 7 << 16, 0x10000, 0, 64, 64, 0},
+      {101, 2, 0, 0, 0x10000, 0x10000, 64, 64, 3},
+      {101, 3, 63 << 16, 63 << 16, -0x10000, -0x10000, 64, 64, 250},
+      {7, 4, 0x8000, 0x8000, 0x1FFFF, 0xFFFF, 64, 64, 1},
+      {8, 5, 0, 0, 0xFFFF, 0x10001, 64, 64, 0},
+      {9, 6, 0, 0, 0, 0, 1, 1, 255},
+      {10, 7, 0xFFFF, 0xFFFF, 0, 0, 1, 1, 7},
+      {11, 9, 10 << 16, 0, 0x2'8000, 0x1'4000, 37, 23, 9},
+      {12, 17, 1023 << 16, 0, -0x3'C000, 0x7'FFFF, 1024, 200, 128},
+      {13, 80, 0x1234, 255 << 16, 0x3'0000, -0x3'0000, 256, 256, 60},
+      {0x8000, 80, 0, 0, 0xC000, 0x5555, 64, 64, 0},
+      {0xFD00 - 7, 7, 2 << 16, 5 << 16, 0, 0x1'0000, 3, 200, 17},
+  };
+  for (size_t i = 0; i < sizeof runs / sizeof runs[0]; ++i)
+    Check(runs[i], "run " + std::to_string(i));
+}
+
+// Random runs wholly in maps of several sizes: the first pixel's
+// coordinates anywhere in the map, the steps chosen so that the last
+// pixel's are too.
+TEST_F(ModeTexRowTest, RandomRunsAsTheFormula) {
+  std::mt19937 random(2121);
+  const int32_t sizes[][2] = {{64, 64}, {256, 256}, {37, 23}, {1, 1}, {1024, 3}, {5, 1024}};
+  for (int k = 0; k < 300; ++k) {
+    const int32_t *size = sizes[k % 6];
+    RowRun r{};
+    r.width = size[0];
+    r.height = size[1];
+    r.count = 1 + static_cast<int32_t>(random() % 80);
+    r.at = static_cast<uint16_t>(1 + random() % 0xFC00);
+    r.shade = static_cast<uint8_t>(random());
+    const int32_t uhigh = r.width << 16, vhigh = r.height << 16;
+    r.u = static_cast<int32_t>(random() % static_cast<uint32_t>(uhigh));
+    r.v = static_cast<int32_t>(random() % static_cast<uint32_t>(vhigh));
+    const int32_t ulast = static_cast<int32_t>(random() % static_cast<uint32_t>(uhigh));
+    const int32_t vlast = static_cast<int32_t>(random() % static_cast<uint32_t>(vhigh));
+    const int32_t steps = r.count > 1 ? r.count - 1 : 1;
+    r.du = (ulast - r.u) / steps;
+    r.dv = (vlast - r.v) / steps;
+    Check(r, "random run " + std::to_string(k));
+  }
+}
+
+// The double precision arithmetic that TexEdgeCoordinate replaces.
+int32_t EdgeCoordinateInDoubles(int16_t from, int16_t change, int32_t down, int32_t height) {
+  const double part = static_cast<double>(down) / height;
+  const double v = part * change * 65536.0;
+  const int32_t nearest = v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
+  return from * 65536 + nearest;
+}
+
+// Every edge up to 64 rows high, every change and row; the highest edges
+// with the largest changes; a seeded random run over the whole range.
+TEST_F(ModeTexRowTest, EdgeCoordinateAsInDoubles) {
+  size_t differ = 0, cases = 0;
+  auto compare = [&](int16_t from, int16_t change, int32_t down, int32_t height) {
+    ++cases;
+    if (TexEdgeCoordinate(from, change, down, height) != EdgeCoordinateInDoubles(from, change, down, height) &&
+        ++differ <= 5)
+      ADD_FAILURE() << "from " << from << " change " << change << " down " << down << " height " << height;
+  };
+  for (int32_t height = 1; height <= 64; ++height)
+    for (int32_t change = -1024; change <= 1024; ++change)
+      for (int32_t down = 0; down <= height; ++down)
+        compare(static_cast<int16_t>(change < 0 ? 1024 : 0), static_cast<int16_t>(change), down, height);
+  for (int32_t height : {16383, 16382, 12288, 8192, 4097})
+    for (int16_t change : {-1024, -1023, -1, 1, 1023, 1024})
+      for (int32_t down = 0; down <= height; ++down)
+        compare(static_cast<int16_t>(change < 0 ? 1024 : 0), change, down, height);
+  std::mt19937 random(2122);
+  for (int k = 0; k < 1000000; ++k) {
+    const int32_t height = 1 + static_cast<int32_t>(random() % 16383);
+    const int16_t from = static_cast<int16_t>(random() % 1025);
+    const int16_t change = static_cast<int16_t>(static_cast<int32_t>(random() % 1025) - from);
+    compare(from, change, static_cast<int32_t>(random() % static_cast<uint32_t>(height + 1)), height);
+  }
+  EXPECT_EQ(differ, 0u) << "of " << cases;
+}
+
+} // namespace
