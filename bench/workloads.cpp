@@ -435,16 +435,12 @@ void ModeShapes() {
 // the rows of the last frame erased, the faces filled. The baseline builds
 // the same frame and erases and fills through the plain filler.
 wire::Model solid_model;
-wire::Frame solid_wire;
 solid::View solid_view;
 wire::Pose solid_pose;
 int16_t plain_top = 0, plain_bottom = 399;
 
 void SolidCube() {
-  if (solid_model.name == nullptr) {
-    wire::Make("cube", solid_model);
-    solid_wire.Init(solid_model);
-  }
+  if (solid_model.name == nullptr) wire::Make("cube", solid_model);
   solid_pose.pitch = 300;
   solid_pose.yaw = 500;
   solid_pose.roll = 100;
@@ -452,13 +448,13 @@ void SolidCube() {
 void ModeSolidCube() {
   UnchainedMode();
   SolidCube();
-  solid_view.Init(solid_model, solid_wire);
+  solid_view.Init(solid_model);
 }
 void SolidFrame() { solid_view.Show(*mode, solid_pose, false, nullptr); }
 
 void PlainSolidCube() {
   SolidCube();
-  if (solid_view.polygons == nullptr) solid_view.Init(solid_model, solid_wire);
+  if (solid_view.polygons == nullptr) solid_view.Init(solid_model);
 }
 void PlainSolidFrame() {
   for (int32_t y = plain_top; y <= plain_bottom; ++y)
@@ -513,37 +509,49 @@ void PlainRoomFrame() {
   Keep(planes);
 }
 
-// wiredemo's torus as a one-object scene: the stage's Transform of it (every
-// vertex into view space by one Multiply) against wiredemo's rotation and
-// projection of the same vertices (its Frame::Build before the edges).
+// wiredemo's torus as its frame turns it now, through the stage (the
+// stage's Transform with the pose's rotation and its ProjectVertices: every
+// vertex into view space by one Multiply, then onto the page), against
+// wiredemo's own rotation and projection of the same vertices before its
+// objects moved onto the stage (kept here as it was: Multiply in batches,
+// then fixed point, truncated).
 wire::Model mesh_model;
-SCENE mesh;
-STAGE mesh_stage;
-CAMERA mesh_camera;
+wire::Frame mesh_frame;
 wire::Pose mesh_pose;
-std::vector<wire::Projected> mesh_projected;
+
+struct OldProjected {
+  int16_t x, y;
+  int32_t z;
+};
+std::vector<OldProjected> mesh_projected;
+
+OldProjected OldProject(const POINT &rotated, int32_t distance) {
+  const int32_t most = 16384, near = wire::ONE / 4;
+  auto keep = [most](int32_t c) {
+    return static_cast<int16_t>(c < -most ? -most : c > most ? most : c);
+  };
+  OldProjected p;
+  int32_t x = static_cast<int32_t>(rotated.v[0] * static_cast<REAL>(wire::ONE));
+  int32_t y = static_cast<int32_t>(rotated.v[1] * static_cast<REAL>(wire::ONE));
+  p.z = static_cast<int32_t>(rotated.v[2] * static_cast<REAL>(wire::ONE)) + distance;
+  if (p.z < near) {
+    p.x = 160;
+    p.y = 200;
+    return p;
+  }
+  p.x = keep(160 + x * wire::FOCAL_X / p.z);
+  p.y = keep(200 - y * wire::FOCAL_Y / p.z);
+  return p;
+}
 
 void TorusMesh() {
   if (mesh_model.name != nullptr) return;
   wire::Make("torus", mesh_model);
-  const int16_t n = mesh_model.vertices;
-  mesh.Vertices = n;
-  mesh.Faces = 1;
-  mesh.Objects = 1;
-  mesh.Vertex = static_cast<POINT *>(pc::Allocate(n * sizeof(POINT)));
-  mesh.Object = static_cast<OBJECT *>(pc::Allocate(sizeof(OBJECT)));
-  if (mesh.Vertex == nullptr || mesh.Object == nullptr) exit(1);
-  memcpy(static_cast<void *>(mesh.Vertex), mesh_model.vertex, n * sizeof(POINT));
-  memset(static_cast<void *>(mesh.Object), 0, sizeof(OBJECT));
-  mesh.Object[0].Vertices = static_cast<uint16_t>(n);
-  if (!mesh_stage.Init(&mesh)) exit(1);
-  mesh_camera.Position.Set(0, 0, -4.0f);
-  mesh_camera.Yaw = 0.3f;
-  mesh_camera.Pitch = 0.2f;
+  if (!mesh_frame.Init(mesh_model)) exit(1);
   mesh_pose.pitch = 300;
   mesh_pose.yaw = 500;
   mesh_pose.roll = 100;
-  mesh_projected.resize(static_cast<size_t>(n));
+  mesh_projected.resize(static_cast<size_t>(mesh_model.vertices));
 }
 double TorusVertices() {
   wire::Model m;
@@ -553,18 +561,20 @@ double TorusVertices() {
   return n;
 }
 void StageTransform() {
-  mesh_stage.Transform(mesh_camera);
-  Keep(mesh_stage.Viewed);
+  STAGE &stage = mesh_frame.stage;
+  stage.Transform(wire::CameraOf(mesh_pose), 0, wire::Rotation(mesh_pose));
+  stage.ProjectVertices(0);
+  Keep(stage.Spot);
 }
 void WireTransform() {
   const MATRIX turn = wire::Rotation(mesh_pose);
-  POINT rotated[64];
-  for (int16_t first = 0; first < mesh_model.vertices; first += 64) {
+  POINT rotated[16];
+  for (int16_t first = 0; first < mesh_model.vertices; first += 16) {
     const int16_t left = static_cast<int16_t>(mesh_model.vertices - first);
-    const int16_t n = left < 64 ? left : 64;
+    const int16_t n = left < 16 ? left : 16;
     turn.Multiply(n, mesh_model.vertex + first, rotated);
     for (int16_t i = 0; i < n; ++i)
-      mesh_projected[first + i] = wire::Project(rotated[i], mesh_pose.distance);
+      mesh_projected[first + i] = OldProject(rotated[i], mesh_pose.distance);
   }
   Keep(mesh_projected.data());
 }

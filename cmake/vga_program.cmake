@@ -63,6 +63,10 @@ function(_vga_program_dos name output)
   # program's own arithmetic does the same, so that it computes as on the host.
   target_compile_options(${name} PRIVATE ${DOS_REAL_FLAGS})
   set_source_files_properties(${DOS_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS -O2)
+  # The stage's mesh steps hold no value as a REAL that they form (every
+  # one is EXTENDED, or read from memory), so storing each value changes no
+  # result there: only the time and the size, which WIREDEMO.COM lacks.
+  set_source_files_properties(${DOS_NO_STORE_SOURCES} PROPERTIES COMPILE_OPTIONS -fno-float-store)
   if(COMMAND dos_image)
     dos_image(${name} ${output})
   endif()

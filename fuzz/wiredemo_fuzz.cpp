@@ -1,4 +1,4 @@
-// Fuzz target: wiredemo's command line and its clipping.
+// Fuzz target: wiredemo's command line and the clipping of its lines (the stage's ClipLine).
 //
 // The first byte picks the part. Even: the rest is a command line, split
 // into arguments at NUL bytes (as many as fit), parsed with a message
@@ -110,8 +110,8 @@ void Segments(fuzz::Input &in) {
     int32_t x0 = v[0], y0 = v[1], x1 = v[2], y1 = v[3];
     bool in_range = true;
     for (int32_t c : v)
-      in_range &= c >= -wire::CLIP_LIMIT && c <= wire::CLIP_LIMIT;
-    if (!wire::Clip(x0, y0, x1, y1, width, height)) {
+      in_range &= c >= -STAGE_LINE_LIMIT && c <= STAGE_LINE_LIMIT;
+    if (!ClipLine(x0, y0, x1, y1, width, height)) {
       FUZZ_CHECK(!in_range || !ClearlyVisible(v[0], v[1], v[2], v[3], width, height));
       continue;
     }

@@ -30,7 +30,6 @@ class SolidTest : public AdapterTest {
 protected:
   TestMode mode;
   wire::Model model{};
-  wire::Frame wire_frame;
   solid::Mesh mesh;
   solid::Frame frame;
   std::vector<solid::Polygon> out;
@@ -39,16 +38,14 @@ protected:
   void Free() {
     frame.Release();
     solid::Release(mesh);
-    wire_frame.Release();
     wire::Release(model);
   }
 
   void Make(const char *name) {
     Free();
     ASSERT_TRUE(wire::Make(name, model));
-    ASSERT_TRUE(wire_frame.Init(model));
     ASSERT_TRUE(solid::MakeMesh(model, mesh));
-    ASSERT_TRUE(frame.Init(mesh, wire_frame));
+    ASSERT_TRUE(frame.Init(mesh));
     out.resize(static_cast<size_t>(mesh.faces));
   }
 };
@@ -72,8 +69,7 @@ TEST_F(SolidTest, CullsTheBackFacesAndOrdersTheRestFarToNear) {
   for (int16_t f = 0; f < mesh.faces; ++f) {
     INTPOINT p[4];
     for (int c = 0; c < 4; ++c) {
-      const wire::Projected &q = wire_frame.projected[mesh.face[f].vertex[c]];
-      p[c] = {static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)};
+      p[c] = frame.stage.Spot[mesh.face[f].vertex[c]];
     }
     const int64_t a = Area(p, 4);
     EXPECT_LE(a < 0 ? -a : a, near < 0 ? -near : near) << "face " << f;
@@ -104,8 +100,7 @@ TEST_F(SolidTest, CullsTheBackFacesAndOrdersTheRestFarToNear) {
       for (int16_t f = 0; f < mesh.faces; ++f) {
         INTPOINT p[solid::MAX_CORNERS];
         for (int c = 0; c < mesh.face[f].corners; ++c) {
-          const wire::Projected &q = wire_frame.projected[mesh.face[f].vertex[c]];
-          p[c] = {static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)};
+          p[c] = frame.stage.Spot[mesh.face[f].vertex[c]];
         }
         const int64_t a = Area(p, mesh.face[f].corners);
         bool is_drawn = false;

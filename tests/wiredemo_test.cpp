@@ -1,7 +1,8 @@
-// wiredemo: its projection and clipping against values worked out by hand,
-// and the built program run headless: the pages of its snapshot against the
-// frames that the projection predicts, drawn here with the same WuLine, and
-// its answers to bad arguments.
+// wiredemo: its objects through the stage's projection and the page clip of
+// its lines against values worked out by hand, and the built program run
+// headless: the pages of its snapshot against the frames that the stage
+// predicts, drawn here with the same WuLine, and its answers to bad
+// arguments.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,69 +38,89 @@ struct Object {
 // ---- projection -----------------------------------------------------------------
 
 // Cube corner i is (+-s, +-s, +-s), s = 1 / sqrt(3), x positive when bit 0
-// is set, y with bit 1, z with bit 2; s * 4096 = 2364.83, truncated 2364.
-// A quarter turn is 1024 units: yaw maps (x, y, z) to (-z, y, x), roll to
-// (y, -x, z); pitch by an eighth maps (x, y, z) to
-// (x, (y + z) / sqrt 2, (z - y) / sqrt 2), and s * sqrt 2 * 4096 = 3344.37.
-// Page x = 160 + 320 X / Z, page y = 200 - 533 Y / Z, quotients truncated.
+// is set, y with bit 1, z with bit 2. A quarter turn is 1024 units: yaw
+// maps (x, y, z) to (-z, y, x), roll to (y, -x, z); pitch by an eighth maps
+// (x, y, z) to (x, (y + z) / sqrt 2, (z - y) / sqrt 2), and s sqrt 2 =
+// 0.816497. The stage puts a vertex at depth Z (the distance added) at page
+// x = 160 + 320 X / Z, y = 200 - 533.33 Y / Z, rounded to the nearest pixel
+// (the projection of wiredemo before the stage truncated toward zero, and
+// took 533 for 5/3 of 320: the second and fifth cases were (107, 289) and
+// (225, 200) then).
 TEST(WireProjection, CubeCornersLandWhereWorkedOutByHand) {
   struct Case {
     int32_t pitch, yaw, roll, distance;
     int corner;
-    wire::Projected want;
+    int16_t x, y;
+    double z;
   } cases[] = {
-      // Seen straight on from 4 units: Z = 16384 + 2364 = 18748;
-      // 320 * 2364 / 18748 = 40.3, 533 * 2364 / 18748 = 67.2.
-      {0, 0, 0, 4 * wire::ONE, 7, {200, 133, 18748}},
-      // Z = 16384 - 2364 = 14020: -53.9 and -89.8, truncated toward zero.
-      {0, 0, 0, 4 * wire::ONE, 0, {107, 289, 14020}},
+      // Seen straight on from 4 units: Z = 4 + s = 4.57735; 320 s / Z =
+      // 40.36, 533.33 s / Z = 67.27.
+      {0, 0, 0, 4 * wire::ONE, 7, 200, 133, 4.57735},
+      // Z = 4 - s = 3.42265: -53.98 and -89.97.
+      {0, 0, 0, 4 * wire::ONE, 0, 106, 290, 3.42265},
       // Yawed a quarter turn: corner 7 goes to (-s, s, s), corner 1 from
       // (s, -s, -s) to (s, -s, s).
-      {0, 1024, 0, 4 * wire::ONE, 7, {120, 133, 18748}},
-      {0, 1024, 0, 4 * wire::ONE, 1, {200, 267, 18748}},
+      {0, 1024, 0, 4 * wire::ONE, 7, 120, 133, 4.57735},
+      {0, 1024, 0, 4 * wire::ONE, 1, 200, 267, 4.57735},
       // Rolled a quarter turn, then pitched an eighth, from 2 units: corner 7
-      // goes to (s, -s, s), then to (s, 0, s sqrt 2): Z = 8192 + 3344,
-      // 320 * 2364 / 11536 = 65.6; corner 0 to (-s, s, -s), then to
-      // (-s, 0, -s sqrt 2): Z = 4848, -156.04.
-      {512, 0, 1024, 2 * wire::ONE, 7, {225, 200, 11536}},
-      {512, 0, 1024, 2 * wire::ONE, 0, {4, 200, 4848}},
+      // goes to (s, -s, s), then to (s, 0, s sqrt 2): Z = 2.816497,
+      // 320 s / Z = 65.60; corner 0 to (-s, s, -s), then to (-s, 0, -s sqrt 2):
+      // Z = 1.183503, -156.11.
+      {512, 0, 1024, 2 * wire::ONE, 7, 226, 200, 2.816497},
+      {512, 0, 1024, 2 * wire::ONE, 0, 4, 200, 1.183503},
   };
   Object object("cube");
   ASSERT_TRUE(object.made);
-  const wire::Model &cube = object.model;
+  std::vector<wire::Line> lines(object.model.edges);
   for (const Case &c : cases) {
     wire::Pose pose;
     pose.pitch = c.pitch;
     pose.yaw = c.yaw;
     pose.roll = c.roll;
     pose.distance = c.distance;
-    POINT turned[8];
-    wire::Rotation(pose).Multiply(8, cube.vertex, turned);
-    wire::Projected p = wire::Project(turned[c.corner], pose.distance);
-    EXPECT_EQ(p.x, c.want.x) << "corner " << c.corner << " pitch " << c.pitch;
-    EXPECT_EQ(p.y, c.want.y) << "corner " << c.corner << " pitch " << c.pitch;
-    EXPECT_EQ(p.z, c.want.z) << "corner " << c.corner << " pitch " << c.pitch;
+    object.frame.Build(pose, lines.data());
+    const INTPOINT &p = object.frame.stage.Spot[c.corner];
+    EXPECT_EQ(p.x, c.x) << "corner " << c.corner << " pitch " << c.pitch;
+    EXPECT_EQ(p.y, c.y) << "corner " << c.corner << " pitch " << c.pitch;
+    EXPECT_NEAR(object.frame.stage.Viewed[c.corner].v[2], c.z, 1e-5) << "corner " << c.corner;
   }
 }
 
-// A point far outside the unit sphere lands beyond what Clip accepts; its
-// page coordinates are kept just past CLIP_LIMIT (16 bits), never wrapped.
-TEST(WireProjection, FarPointsAreKeptJustPastTheClipLimit) {
-  const int32_t most = wire::CLIP_LIMIT + 1;
-  struct Case {
-    REAL x, y;
-    int32_t want_x, want_y;
-  } cases[] = {
-      {500, 500, most, -most}, // 160 + 40000, 200 - 66625
-      {-500, -500, -most, most},
-      {50, 0, 160 + 50 * 4096 * 320 / 16384, 200}, // 4160: within the limit, as it is
-  };
-  for (const Case &c : cases) {
-    wire::Projected p = wire::Project(POINT(c.x, c.y, 0), 4 * wire::ONE);
-    EXPECT_EQ(p.x, c.want_x) << c.x;
-    EXPECT_EQ(p.y, c.want_y) << c.y;
-    EXPECT_EQ(p.z, 4 * wire::ONE);
-  }
+// A vertex beyond the guard band or behind the near plane gets no Spot
+// (STAGE_UNSEEN), and its edges are left out; the other edges are cut to
+// the page. Vertex 0 lies at the page's centre, 1 far to the right (x = 500
+// at depth 4: beyond 16 z), 2 behind the camera, 3 in view but off the page
+// to the right: (3, 0.75) at depth 4 is page (160 + 320 * 3 / 4,
+// 200 - 533.33 * 0.75 / 4) = (400, 100).
+TEST(WireProjection, EdgesWithAnEndOutOfViewAreLeftOut) {
+  wire::Model m;
+  m.name = "test";
+  m.vertices = 4;
+  m.edges = 4;
+  std::vector<POINT> vertex = {POINT(0, 0, 0), POINT(500, 0, 0), POINT(0.5f, 0.5f, -6),
+                               POINT(3, 0.75f, 0)};
+  std::vector<wire::Edge> edge = {{0, 1}, {0, 2}, {0, 3}, {2, 3}};
+  m.vertex = vertex.data();
+  m.edge = edge.data();
+  wire::Frame frame;
+  ASSERT_TRUE(frame.Init(m));
+  std::vector<wire::Line> lines(4);
+  wire::Pose straight{0, 0, 0, 4 * wire::ONE};
+  const int16_t n = frame.Build(straight, lines.data());
+  const INTPOINT *spot = frame.stage.Spot;
+  EXPECT_EQ(spot[0].x, 160);
+  EXPECT_EQ(spot[0].y, 200);
+  EXPECT_EQ(spot[1].x, STAGE_UNSEEN);
+  EXPECT_EQ(spot[2].x, STAGE_UNSEEN);
+  EXPECT_EQ(spot[3].x, 400);
+  EXPECT_EQ(spot[3].y, 100);
+  ASSERT_EQ(n, 1);
+  // 0-3 cut at the right side: y = 200 - 100 * 159 / 240 = 133.75.
+  EXPECT_EQ(lines[0].X0, 160);
+  EXPECT_EQ(lines[0].Y0, 200);
+  EXPECT_EQ(lines[0].X1, 319);
+  EXPECT_EQ(lines[0].Y1, 134);
+  frame.Release();
 }
 
 // Each object has the edges of its kind, all of one length for the two
@@ -121,8 +142,8 @@ TEST(WireProjection, ObjectsHaveTheirEdges) {
     }
     std::vector<int> degree(m.vertices, 0);
     for (int e = 0; e < m.edges; ++e) {
-      ++degree[m.edge[e].a];
-      ++degree[m.edge[e].b];
+      ++degree[m.edge[e].A];
+      ++degree[m.edge[e].B];
     }
     int expected_degree = c.edges * 2 / c.vertices; // 3, 5 and 4
     for (int d : degree)
@@ -172,7 +193,7 @@ TEST(WireClip, EdgesKeepTheirVisiblePart) {
   };
   for (const Case &c : cases) {
     int32_t x0 = c.in[0], y0 = c.in[1], x1 = c.in[2], y1 = c.in[3];
-    bool visible = wire::Clip(x0, y0, x1, y1, wire::WIDTH, wire::HEIGHT);
+    bool visible = ClipLine(x0, y0, x1, y1, wire::WIDTH, wire::HEIGHT);
     ASSERT_EQ(visible, c.visible) << c.what;
     if (!visible) continue;
     EXPECT_EQ(x0, c.out[0]) << c.what;
@@ -200,7 +221,7 @@ TEST_F(WireClipDrawn, DrawsTheVisiblePartAndNothingOutside) {
     int32_t cx0 = x0, cy0 = y0, cx1 = x1, cy1 = y1;
     std::vector<std::pair<int, int>> want = OnPage(x0, y0, x1, y1);
     StartTrace();
-    bool visible = wire::Clip(cx0, cy0, cx1, cy1, wire::WIDTH, wire::HEIGHT);
+    bool visible = ClipLine(cx0, cy0, cx1, cy1, wire::WIDTH, wire::HEIGHT);
     if (visible)
       mode.WuLine(static_cast<int16_t>(cx0), static_cast<int16_t>(cy0), static_cast<int16_t>(cx1),
                   static_cast<int16_t>(cy1), &ramp);
@@ -313,23 +334,23 @@ TEST_F(WiredemoRun, SnapshotHoldsTheLastTwoFramesAndNothingElse) {
     int16_t n = frame.Build(PoseOfFrame(c.frames), lines.data());
     uint32_t shown = c.frames % 2 ? 0x8000 : 0;
     std::vector<int> last_ramp(model.vertices, -1);
-    auto on_page = [](const wire::Projected &p) {
+    auto on_page = [](const INTPOINT &p) {
       return p.x >= 0 && p.x < wire::WIDTH && p.y >= 0 && p.y < wire::HEIGHT;
     };
     for (int16_t e = 0; e < model.edges; ++e) {
       const wire::Edge &edge = model.edge[e];
-      const wire::Projected &a = frame.projected[edge.a], &b = frame.projected[edge.b];
+      const INTPOINT &a = frame.stage.Spot[edge.A], &b = frame.stage.Spot[edge.B];
       if (!on_page(a) || !on_page(b)) continue;
       const wire::Line *l = std::find_if(lines.data(), lines.data() + n, [&](const wire::Line &l) {
         return l.X0 == a.x && l.Y0 == a.y && l.X1 == b.x && l.Y1 == b.y;
       });
       ASSERT_NE(l, lines.data() + n) << c.object << ": edge " << e << " not drawn";
-      last_ramp[edge.a] = last_ramp[edge.b] = l->Ramp;
+      last_ramp[edge.A] = last_ramp[edge.B] = l->Ramp;
     }
     int ends = 0, first_level = 0;
     for (int16_t v = 0; v < model.vertices; ++v) {
       if (last_ramp[v] < 0) continue;
-      const wire::Projected &p = frame.projected[v];
+      const INTPOINT &p = frame.stage.Spot[v];
       uint8_t value = got.planes[p.x & 3][shown + 80 * p.y + (p.x >> 2)];
       EXPECT_NE(value, 0) << c.object << " vertex " << v << " (" << p.x << ", " << p.y << ")";
       ++ends;

@@ -91,6 +91,9 @@ endfunction()
 # are stored: in C++, g++ 12 keeps x87 excess precision in registers
 # ("fast" only), and -ffloat-store makes every store of a variable round.
 set(DOS_REAL_FLAGS -ffloat-store)
+# Sources whose floating-point values are all EXTENDED (or REALs read from
+# memory): -ffloat-store would only spill them (cmake/vga_program.cmake).
+set(DOS_NO_STORE_SOURCES ${VGA_ROOT}/source/stage/stagemesh.cpp)
 
 set(SYSTEM ${VGA_ROOT}/source)
 file(GLOB DOS_MODE_SOURCES CONFIGURE_DEPENDS ${SYSTEM}/mode/*.cpp)

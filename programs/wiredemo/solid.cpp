@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "math/extended.h"
 #include "math/matrix.h"
 #include "math/vector.h"
 #include "pc.h"
@@ -82,7 +83,7 @@ bool IcosahedronFaces(Mesh &m) {
   const wire::Model &w = *m.model;
   bool joined[12][12] = {};
   for (int16_t e = 0; e < w.edges; ++e)
-    joined[w.edge[e].a][w.edge[e].b] = joined[w.edge[e].b][w.edge[e].a] = true;
+    joined[w.edge[e].A][w.edge[e].B] = joined[w.edge[e].B][w.edge[e].A] = true;
   int16_t f = 0;
   for (int16_t a = 0; a < 12; ++a)
     for (int16_t b = static_cast<int16_t>(a + 1); b < 12; ++b)
@@ -164,66 +165,75 @@ void Release(Mesh &m) {
 }
 
 void Frame::Release() {
-  pc::Release(rotated);
-  pc::Release(normal);
-  rotated = nullptr;
-  normal = nullptr;
+  stage.Release();
+  scene.Release();
 }
 
-bool Frame::Init(const Mesh &m, const wire::Frame &shared) {
+bool Frame::Init(const Mesh &m, int16_t texture) {
   Release();
   mesh = &m;
-  rotated = Take<POINT>(m.model->vertices);
-  projected = shared.projected;
-  normal = Take<POINT>(m.faces);
-  return rotated != nullptr && projected != nullptr && normal != nullptr;
+  const wire::Model &model = *m.model;
+  int16_t corners = 0;
+  for (int16_t f = 0; f < m.faces; ++f)
+    corners = static_cast<int16_t>(corners + m.face[f].corners);
+  if (!scene.Make(model.vertices, m.faces, corners, 1)) return false;
+  for (int16_t i = 0; i < model.vertices; ++i)
+    scene.Vertex[i] = model.vertex[i];
+  Polygon shape{};
+  int16_t first = 0;
+  for (int16_t f = 0; f < m.faces; ++f) {
+    const Face &face = m.face[f];
+    shape.corners = face.corners;
+    const INTPOINT *texels = TexelsOf(shape, texture);
+    scene.Face[f] = ::FACE{static_cast<uint8_t>(face.corners), 0, -1, static_cast<uint16_t>(first)};
+    for (int16_t c = 0; c < face.corners; ++c)
+      scene.Corner[first + c] = CORNER{static_cast<uint16_t>(face.vertex[c]), texels[c].x, texels[c].y};
+    scene.Normal[f] = m.normal[f];
+    first = static_cast<int16_t>(first + face.corners);
+  }
+  OBJECT &o = scene.Object[0];
+  o.Faces = static_cast<uint16_t>(m.faces);
+  o.Vertices = static_cast<uint16_t>(model.vertices);
+  if (!stage.Init(&scene) || !stage.InitMesh()) return false;
+  // The light comes from above, left of the camera and behind it (the
+  // camera looks along +z, and does not turn); towards it, unit length.
+  VECTOR light(LIGHT_X, LIGHT_Y, LIGHT_Z);
+  light.Unit();
+  stage.Light = light;
+  return true;
 }
 
 int16_t Frame::Build(const wire::Pose &pose, Polygon *out) {
-  const wire::Model &model = *mesh->model;
-  MATRIX turn = wire::Rotation(pose);
-  turn.Multiply(model.vertices, model.vertex, rotated);
-  turn.Multiply(mesh->faces, mesh->normal, normal);
-  for (int16_t i = 0; i < model.vertices; ++i)
-    projected[i] = wire::Project(rotated[i], pose.distance);
+  const MATRIX turn = wire::Rotation(pose);
+  stage.Transform(wire::CameraOf(pose), 0, turn);
+  stage.ProjectVertices(0);
   wiredemo::profile.Lap(wiredemo::Stage::Rotate);
 
-  // The camera, in model units (a power of two: exact); the light, unit length.
-  POINT eye(0, 0, -static_cast<REAL>(pose.distance) * (1.0f / wire::ONE));
-  VECTOR light(LIGHT_X, LIGHT_Y, LIGHT_Z);
-  light.Unit();
+  // The light in the object's own coordinates (the turn's transpose undoes
+  // it): a face's light is then the Dot of its own normal with it.
+  VECTOR light;
+  const VECTOR &towards = stage.Light;
+  for (int16_t c = 0; c < 3; ++c)
+    light.v[c] = ToReal(static_cast<pc::EXTENDED>(turn.v[0][c]) * towards.v[0] +
+                        static_cast<pc::EXTENDED>(turn.v[1][c]) * towards.v[1] +
+                        static_cast<pc::EXTENDED>(turn.v[2][c]) * towards.v[2]);
 
+  // The faces that face the camera, far to near (equal depths keep the
+  // faces' order).
+  const int16_t listed = stage.Sort();
   int16_t count = 0;
-  for (int16_t f = 0; f < mesh->faces; ++f) {
-    const Face &face = mesh->face[f];
-    bool near = false;
-    for (int16_t c = 0; c < face.corners; ++c)
-      near = near || projected[face.vertex[c]].z < wire::NEAR;
-    if (near) continue;
-    const VECTOR n(normal[f]);
-    if (n.Dot(VECTOR(eye, rotated[face.vertex[0]])) >= 0) continue; // turned away
-
-    Polygon p;
-    p.corners = face.corners;
-    p.depth = 0;
-    for (int16_t c = 0; c < face.corners; ++c) {
-      const wire::Projected &q = projected[face.vertex[c]];
-      p.point[c] = {static_cast<int16_t>(q.x), static_cast<int16_t>(q.y)};
-      p.depth += q.z;
-    }
+  for (int16_t i = 0; i < listed; ++i) {
+    const int16_t f = stage.List[i].Face;
+    Polygon &p = out[count];
+    p.corners = stage.Corners(f, 0, p.point, p.texel);
+    if (p.corners < 3) continue;
+    p.depth = stage.List[i].Depth;
     // Lit head-on: level 0; at a right angle to the light or turned from
     // it: three quarters of the way down; a little ambient light remains.
-    const int32_t lit = static_cast<int32_t>(n.Dot(light) * 16.0f); // -16 to 16
-    int32_t level = (16 - (lit < 0 ? 0 : lit)) * 3 / 4;
+    const int32_t lit = static_cast<int32_t>(VECTOR(scene.Normal[f]).Dot(light) * 16.0f); // -16 to 16
+    const int32_t level = (16 - (lit < 0 ? 0 : lit)) * 3 / 4;
     p.level = static_cast<int16_t>(level > LEVELS - 1 ? LEVELS - 1 : level);
-
-    // Far to near; equal depths keep the faces' order.
-    int16_t i = count++;
-    while (i > 0 && out[i - 1].depth < p.depth) {
-      out[i] = out[i - 1];
-      --i;
-    }
-    out[i] = p;
+    ++count;
   }
   wiredemo::profile.Lap(wiredemo::Stage::Sort);
   return count;
@@ -233,8 +243,7 @@ void Draw(GRAPHICSMODE &mode, const Polygon *polygons, int16_t count, const TEXT
   for (int16_t i = 0; i < count; ++i) {
     const Polygon &p = polygons[i];
     if (map)
-      mode.TexPolygonPlanes(p.corners, p.point, TexelsOf(p, static_cast<int16_t>(map->Width)), map,
-                            p.level, 0, 0);
+      mode.TexPolygonPlanes(p.corners, p.point, p.texel, map, p.level, 0, 0);
     else
       mode.RenderPolygon(p.corners, p.point, static_cast<uint8_t>(RampBase(FACE) + p.level));
   }
@@ -273,14 +282,14 @@ void View::Release() {
   map = {0, 0, nullptr};
 }
 
-bool View::Init(const wire::Model &model, const wire::Frame &shared, int16_t texture) {
+bool View::Init(const wire::Model &model, int16_t texture) {
   Release();
   static const int16_t PEAK[RAMPS][3] = {{63, 40, 12}, {60, 60, 56}, {10, 24, 56}, {56, 12, 8}};
   for (int16_t r = 0; r < RAMPS; ++r)
     ramp[r].Set(RampBase(static_cast<Ramp>(r)), LEVELS, 4, PEAK[r][0], PEAK[r][1], PEAK[r][2]);
-  if (!MakeMesh(model, mesh) || !frame.Init(mesh, shared)) return false;
-  polygons = Take<Polygon>(mesh.faces);
   const int16_t size = texture == LARGE ? LARGE : SIZE;
+  if (!MakeMesh(model, mesh) || !frame.Init(mesh, size)) return false;
+  polygons = Take<Polygon>(mesh.faces);
   texels = Take<uint8_t>(static_cast<int32_t>(size) * size);
   if (polygons == nullptr || texels == nullptr) return false;
   MakeTexture(texels, size);

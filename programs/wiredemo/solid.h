@@ -1,15 +1,15 @@
 // The solid views of wiredemo: the object's faces filled, flat-shaded or
-// textured. Faces that turn away from the camera are left out (the sign of
-// the Dot of the face's normal with the view ray), the rest are drawn from
-// the farthest to the nearest (painter's order by the sum of the corners'
-// depths), and the Dot of the normal with the light picks each face's level
-// in its ramp. Like the wireframe, a frame is first built into a list of
-// polygons on the page (Build) and then drawn (Draw), so that a benchmark
-// can draw the same list elsewhere.
+// textured. The faces are a mesh of the 3D stage (stage/stage.h): the stage
+// turns it, culls the faces that turn away from the camera, orders the rest
+// from the farthest to the nearest (its painter's sort, by the mean depth of
+// the corners) and puts their corners on the page; the Dot of each face's
+// normal with the light picks its level in its ramp. Like the wireframe, a
+// frame is first built into a list of polygons on the page (Build) and then
+// drawn (Draw), so that a benchmark can draw the same list elsewhere.
 //
-// Only the vector math's own operations (Multiply, Dot, Cross, Unit) touch
-// REALs, and the levels come from a Dot scaled by a power of two and
-// truncated, so a frame has the same pixels on every processor.
+// The levels come from the stage's Dot (one rounding to REAL) scaled by a
+// power of two and truncated, so a frame has the same pixels on every
+// target where the stage's does.
 #ifndef PROGRAMS_WIREDEMO_SOLID_H
 #define PROGRAMS_WIREDEMO_SOLID_H
 
@@ -18,6 +18,7 @@
 #include "colour/colour.h"
 #include "math/point.h"
 #include "mode/mode.h"
+#include "stage/stage.h"
 #include "wire.h"
 
 namespace solid {
@@ -64,35 +65,35 @@ bool MakeMesh(const wire::Model &model, Mesh &out);
 // Gives the mesh's blocks back to the heap; the mesh is empty after.
 void Release(Mesh &m);
 
-// One face as drawn: its corners on the page, its level (0 to LEVELS - 1)
-// and its depth. Its texels are the map's corners (a triangle: two corners
-// and the middle of the opposite side), TexelsOf.
+// One face as drawn: its corners on the page, its texels, its level (0 to
+// LEVELS - 1) and its depth. A face's texels are the map's corners (a
+// triangle: two corners and the middle of the opposite side), TexelsOf.
 struct Polygon {
   int16_t corners;
   INTPOINT point[MAX_CORNERS];
+  INTPOINT texel[MAX_CORNERS]; // the corners' texels, from TexelsOf
   int16_t level;
-  int32_t depth;
+  int32_t depth; // the stage's sort key: the mean depth in 1/256 units
 };
 const INTPOINT *TexelsOf(const Polygon &p, int16_t size = SIZE); // size: SIZE or LARGE
 
 class Frame {
 public:
-  // Shares the wireframe's buffer of projected vertices (the same model's)
-  // and keeps the rotated ones, which the facing test reads; false when the
+  // The mesh as a one-object scene of the stage, each corner with the
+  // texels of a map `texture` texels square (SIZE or LARGE); false when the
   // heap is exhausted.
-  bool Init(const Mesh &mesh, const wire::Frame &shared);
+  bool Init(const Mesh &mesh, int16_t texture = SIZE);
   // The faces of `pose` that face the camera, far to near, into `out`
-  // (room for mesh.faces); how many there are. A face with a corner nearer
-  // than wire::NEAR is left out.
+  // (room for mesh.faces); how many there are. A face with a corner
+  // beyond the view's planes (never, at the zoom's distances: the stage's
+  // near plane lies 1/8 in front of the camera) is left out.
   int16_t Build(const wire::Pose &pose, Polygon *out);
-  // Gives back the frame's own blocks (the rotated vertices and the
-  // normals; the shared buffer stays).
+  // Gives back the frame's blocks.
   void Release();
 
   const Mesh *mesh = nullptr;
-  POINT *rotated = nullptr;
-  POINT *normal = nullptr;
-  wire::Projected *projected = nullptr;
+  SCENE scene;
+  STAGE stage; // after Build: stage.Spot, each vertex on the page
 };
 
 // Draws the polygons in order: flat in the face ramp at each level, or,
@@ -115,9 +116,8 @@ public:
   View &operator=(const View &) = delete;
   ~View() { Release(); }
   // After the mode set, which loads the default palette over the ramps.
-  // `shared` is the wireframe's frame of the same model; `texture`, the
-  // map's size (SIZE or LARGE).
-  bool Init(const wire::Model &model, const wire::Frame &shared, int16_t texture = SIZE);
+  // `texture`: the map's size (SIZE or LARGE).
+  bool Init(const wire::Model &model, int16_t texture = SIZE);
   // Draws one frame of `pose` on the drawing page: erases what that page
   // showed, draws the faces, then the text (none when null) at the top left.
   void Show(GRAPHICSMODE &mode, const wire::Pose &pose, bool textured, const char *text);

@@ -12,13 +12,6 @@ const char *const OBJECT_NAMES[OBJECT_COUNT] = {"cube", "icosahedron", "torus"};
 
 namespace {
 
-// A page coordinate in 16 bits: past CLIP_LIMIT every value is refused
-// alike.
-int16_t Keep(int32_t c) {
-  const int32_t most = CLIP_LIMIT + 1;
-  return static_cast<int16_t>(c < -most ? -most : c > most ? most : c);
-}
-
 // The torus: a tube of radius 0.3 around a circle of radius 0.7, in RINGS
 // rings of SIDES vertices; each vertex has an edge along its ring and one
 // to the next ring: 400 edges.
@@ -48,8 +41,8 @@ void JoinAt(Model &m, REAL length2) {
         d2 += d * d;
       }
       if (d2 > length2 * (63.0f / 64) && d2 < length2 * (65.0f / 64)) {
-        m.edge[m.edges].a = a;
-        m.edge[m.edges].b = b;
+        m.edge[m.edges].A = static_cast<uint16_t>(a);
+        m.edge[m.edges].B = static_cast<uint16_t>(b);
         ++m.edges;
       }
     }
@@ -106,39 +99,11 @@ bool Torus(Model &m) {
   }
   for (int16_t r = 0; r < RINGS; ++r)
     for (int16_t s = 0; s < SIDES; ++s) {
-      int16_t here = static_cast<int16_t>(r * SIDES + s);
-      m.edge[m.edges++] = Edge{here, static_cast<int16_t>(r * SIDES + (s + 1) % SIDES)};
-      m.edge[m.edges++] = Edge{here, static_cast<int16_t>(((r + 1) % RINGS) * SIDES + s)};
+      const uint16_t here = static_cast<uint16_t>(r * SIDES + s);
+      m.edge[m.edges++] = Edge{here, static_cast<uint16_t>(r * SIDES + (s + 1) % SIDES)};
+      m.edge[m.edges++] = Edge{here, static_cast<uint16_t>(((r + 1) % RINGS) * SIDES + s)};
     }
   return true;
-}
-
-// Outcode of Cohen-Sutherland: which sides of the page a point lies beyond.
-enum : int { LEFT = 1, RIGHT = 2, TOP = 4, BOTTOM = 8 };
-int Outcode(int32_t x, int32_t y, int32_t width, int32_t height) {
-  int code = 0;
-  if (x < 0)
-    code |= LEFT;
-  else if (x > width - 1)
-    code |= RIGHT;
-  if (y < 0)
-    code |= TOP;
-  else if (y > height - 1)
-    code |= BOTTOM;
-  return code;
-}
-
-// a + (b - a) * num / den, rounded to the nearest integer (halves away from
-// a), for |b - a| and |num| up to 2 CLIP_LIMIT + 1 (below 2^15) and
-// 0 < |num| <= |den|: the product stays within 2^30.
-int32_t Along(int32_t a, int32_t b, int32_t num, int32_t den) {
-  if (den < 0) {
-    den = -den;
-    num = -num;
-  }
-  int32_t d = (b - a) * num;
-  int32_t q = (d >= 0 ? d + den / 2 : d - den / 2) / den;
-  return a + q;
 }
 
 } // namespace
@@ -183,76 +148,12 @@ MATRIX Rotation(const Pose &pose) {
   return MATRIX(pitch, turned);
 }
 
-Projected Project(const POINT &rotated, int32_t distance) {
-  // Products of a REAL and a power of two are exact; the conversion
-  // truncates toward zero on every processor.
-  Projected p;
-  int32_t x = static_cast<int32_t>(rotated.v[0] * static_cast<REAL>(ONE));
-  int32_t y = static_cast<int32_t>(rotated.v[1] * static_cast<REAL>(ONE));
-  p.z = static_cast<int32_t>(rotated.v[2] * static_cast<REAL>(ONE)) + distance;
-  if (p.z < NEAR) {
-    p.x = CENTRE_X;
-    p.y = CENTRE_Y;
-    return p;
-  }
-  // x, y within +-ONE and z at least NEAR: every quotient within +-2200.
-  p.x = Keep(CENTRE_X + x * FOCAL_X / p.z);
-  p.y = Keep(CENTRE_Y - y * FOCAL_Y / p.z);
-  return p;
-}
-
-bool Clip(int32_t &x0, int32_t &y0, int32_t &x1, int32_t &y1, int32_t width, int32_t height) {
-  const int32_t L = CLIP_LIMIT;
-  if (width < 1 || height < 1 || width > L || height > L) return false;
-  const int32_t ends[4] = {x0, y0, x1, y1};
-  for (int32_t c : ends)
-    if (c < -L || c > L) return false;
-  int c0 = Outcode(x0, y0, width, height);
-  int c1 = Outcode(x1, y1, width, height);
-  // Every crossing is worked out from the segment as given, so that each
-  // moved end is the nearest pixel to where the segment meets that border.
-  const int32_t ax = x0, ay = y0, bx = x1, by = y1;
-  // Each pass puts one end on a border; four passes reach the page.
-  for (int pass = 0; pass < 8; ++pass) {
-    if ((c0 | c1) == 0) return true;
-    if (c0 & c1) return false;
-    // Move the end that lies off the page onto the border it crosses.
-    bool first = c0 != 0;
-    int code = first ? c0 : c1;
-    int32_t x, y;
-    if (code & TOP) {
-      x = Along(ax, bx, 0 - ay, by - ay);
-      y = 0;
-    } else if (code & BOTTOM) {
-      x = Along(ax, bx, height - 1 - ay, by - ay);
-      y = height - 1;
-    } else if (code & LEFT) {
-      y = Along(ay, by, 0 - ax, bx - ax);
-      x = 0;
-    } else {
-      y = Along(ay, by, width - 1 - ax, bx - ax);
-      x = width - 1;
-    }
-    if (first) {
-      x0 = x;
-      y0 = y;
-      c0 = Outcode(x0, y0, width, height);
-    } else {
-      x1 = x;
-      y1 = y;
-      c1 = Outcode(x1, y1, width, height);
-    }
-  }
-  return false;
-}
-
-int16_t RampFor(int32_t za, int32_t zb, int32_t distance) {
-  // The object spans depths distance - ONE to distance + ONE.
-  int32_t t = (za + zb) / 2 - (distance - ONE);
-  int32_t ramp = t * RAMPS / (2 * ONE);
-  if (ramp < 0) ramp = 0;
-  if (ramp > RAMPS - 1) ramp = RAMPS - 1;
-  return static_cast<int16_t>(ramp);
+CAMERA CameraOf(const Pose &pose) {
+  CAMERA c;
+  // distance / ONE: a power of two, exact.
+  c.Position.Set(0, 0, -static_cast<REAL>(pose.distance) * (1.0f / ONE));
+  c.Focal = static_cast<REAL>(FOCAL_X);
+  return c;
 }
 
 int32_t LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -263,48 +164,31 @@ int32_t LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 bool Frame::Init(const Model &m) {
+  Release();
   model = &m;
-  projected = Take<Projected>(m.vertices);
-  return projected != nullptr;
+  if (!scene.Make(m.vertices, 0, 0, 1)) return false;
+  for (int16_t i = 0; i < m.vertices; ++i)
+    scene.Vertex[i] = m.vertex[i];
+  scene.Object[0].Vertices = static_cast<uint16_t>(m.vertices);
+  if (!stage.Init(&scene) || !stage.InitMesh()) return false;
+  stage.CueRamps = RAMPS;
+  return true;
 }
 
 void Frame::Release() {
-  pc::Release(projected);
-  projected = nullptr;
+  stage.Release();
+  scene.Release();
 }
 
 int16_t Frame::Build(const Pose &pose, Line *out) {
-  MATRIX turn = Rotation(pose);
-  // Multiply treats each point on its own: a batch at a time gives the
-  // same points as all at once.
-  POINT rotated[ROTATE_BATCH];
-  for (int16_t first = 0; first < model->vertices; first += ROTATE_BATCH) {
-    const int16_t left = static_cast<int16_t>(model->vertices - first);
-    const int16_t n = left < ROTATE_BATCH ? left : ROTATE_BATCH;
-    turn.Multiply(n, model->vertex + first, rotated);
-    for (int16_t i = 0; i < n; ++i)
-      projected[first + i] = Project(rotated[i], pose.distance);
-  }
+  // The object spans the depths distance - 1 to distance + 1: the near
+  // side ramp 0, the far side the last ramp.
+  stage.CueNear = static_cast<REAL>(pose.distance - ONE) * (1.0f / ONE);
+  stage.CueFar = static_cast<REAL>(pose.distance + ONE) * (1.0f / ONE);
+  stage.Transform(CameraOf(pose), 0, Rotation(pose));
+  stage.ProjectVertices(0);
   wiredemo::profile.Lap(wiredemo::Stage::Rotate);
-  int16_t lines = 0;
-  for (int16_t e = 0; e < model->edges; ++e) {
-    const Projected &a = projected[model->edge[e].a];
-    const Projected &b = projected[model->edge[e].b];
-    if (a.z < NEAR || b.z < NEAR) continue;
-    int32_t x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
-    // Both ends on the page (most edges): Clip would keep the segment as it is.
-    const bool on = static_cast<uint32_t>(x0) < static_cast<uint32_t>(WIDTH) &&
-                    static_cast<uint32_t>(x1) < static_cast<uint32_t>(WIDTH) &&
-                    static_cast<uint32_t>(y0) < static_cast<uint32_t>(HEIGHT) &&
-                    static_cast<uint32_t>(y1) < static_cast<uint32_t>(HEIGHT);
-    if (!on && !Clip(x0, y0, x1, y1, WIDTH, HEIGHT)) continue;
-    Line &l = out[lines++];
-    l.X0 = static_cast<int16_t>(x0);
-    l.Y0 = static_cast<int16_t>(y0);
-    l.X1 = static_cast<int16_t>(x1);
-    l.Y1 = static_cast<int16_t>(y1);
-    l.Ramp = RampFor(a.z, b.z, pose.distance);
-  }
+  const int16_t lines = stage.Lines(0, model->edge, model->edges, out);
   wiredemo::profile.Lap(wiredemo::Stage::Clip);
   return lines;
 }

@@ -1,12 +1,14 @@
-// The wireframe of wiredemo: its objects, the rotation of one frame, the
-// perspective projection and the clipping of each edge to the page. None
-// of it draws: a frame is built into a list of on-page line segments, each
-// with the depth-cue ramp it is drawn in, and the program (or a benchmark)
-// draws that list.
+// The wireframe of wiredemo: its objects, the rotation of one frame, and
+// the frame's lines. The objects are meshes of the 3D stage (stage/stage.h):
+// the stage turns them, projects their vertices and cuts each edge to the
+// page (an edge with an end out of view, which the zoom never reaches, is
+// left out). None of it draws: a frame is built into a list of
+// on-page line segments, each with the depth-cue ramp it is drawn in, and
+// the program (or a benchmark) draws that list.
 //
-// Everything after MATRIX::Multiply is integer arithmetic: the rotated
-// coordinates are scaled by a power of two and truncated (exact on every
-// processor), so a frame has the same pixels wherever it is built.
+// The stage forms every expression after MATRIX::Multiply in pc::EXTENDED
+// and rounds page coordinates from it, so a frame has the same pixels on
+// every target that has the 387's format (the host and DOS).
 #ifndef PROGRAMS_WIREDEMO_WIRE_H
 #define PROGRAMS_WIREDEMO_WIRE_H
 
@@ -15,13 +17,16 @@
 #include "math/matrix.h"
 #include "math/point.h"
 #include "mode/mode.h"
+#include "stage/stage.h"
 
 namespace wire {
 
 // The page: 320 x 400; the projection centre; the focal lengths in pixels.
 // A VGA pixel of this mode is 5/3 as wide as it is tall on a 4:3 monitor,
 // so the vertical focal length is 5/3 of the horizontal one and a cube
-// looks square.
+// looks square (the stage takes exactly 5/3 of FOCAL_X; FOCAL_Y, 533, is
+// what wiredemo's own projection used before the stage, kept for the
+// benchmark that stands beside it).
 const int32_t WIDTH = 320;
 const int32_t HEIGHT = 400;
 const int32_t CENTRE_X = 160;
@@ -29,13 +34,12 @@ const int32_t CENTRE_Y = 200;
 const int32_t FOCAL_X = 320;
 const int32_t FOCAL_Y = 533;
 
-// View-space coordinates in fixed point: ONE is one model unit.
+// Distances in fixed point: ONE is one model unit.
 const int32_t ONE = 4096;
 
-// The camera looks along +z from -Distance; nothing nearer than NEAR (in
-// front of the camera) is drawn. The objects fit a sphere of radius 1, and
-// the zoom keeps Distance between MIN_DISTANCE and MAX_DISTANCE.
-const int32_t NEAR = ONE / 4;
+// The camera looks along +z from -Distance (the stage's near plane, 1/8
+// in front of it, is never reached). The objects fit a sphere of radius 1,
+// and the zoom keeps Distance between MIN_DISTANCE and MAX_DISTANCE.
 const int32_t DEFAULT_DISTANCE = 4 * ONE;
 const int32_t MIN_DISTANCE = 3 * ONE / 2;
 const int32_t MAX_DISTANCE = 16 * ONE;
@@ -47,9 +51,7 @@ const int16_t LEVELS = 16;
 const uint16_t INTENSITY_BITS = 4;
 const int16_t FIRST_RAMP = 16;
 
-struct Edge {
-  int16_t a, b; // vertex indexes
-};
+using Edge = EDGE; // two vertex indexes, A and B
 
 struct Model {
   const char *name;
@@ -92,56 +94,34 @@ void Turn(Pose &pose, const Spin &spin);
 // about x, composed from the three elementary matrices.
 MATRIX Rotation(const Pose &pose);
 
-// A rotated point in view space, projected: page coordinates, on or off
-// the page, and the fixed-point depth in front of the camera. A point
-// within the unit sphere lands within +-2500; the page coordinates are kept
-// within +-(CLIP_LIMIT + 1) (beyond CLIP_LIMIT, Clip refuses an end
-// whatever its value), so that they fit 16 bits: 8 bytes a vertex.
-struct Projected {
-  int16_t x, y;
-  int32_t z;
-};
-Projected Project(const POINT &rotated, int32_t distance);
+// The camera of a pose: at (0, 0, -distance), looking along +z, FOCAL_X
+// pixels across for a unit at depth 1 (the stage's vertical focal length is
+// 5/3 of it).
+CAMERA CameraOf(const Pose &pose);
 
 // An edge on the page, as drawn: both ends (X0, Y0, X1, Y1) on the page,
-// and its ramp (Ramp, 0 to RAMPS - 1); a frame's list is drawn by WuLines.
+// and its ramp (Ramp, 0 to RAMPS - 1: the object's near side is ramp 0,
+// its far side RAMPS - 1); a frame's list is drawn by WuLines.
 using Line = WULINE;
-
-// Cuts the segment (x0, y0)-(x1, y1) to the columns 0 to width - 1 and the
-// rows 0 to height - 1 (Cohen-Sutherland, in 32-bit integers; width and
-// height from 1 to CLIP_LIMIT). False when no part of it lies on the page;
-// otherwise the ends are moved onto the page, along the segment, each to the
-// nearest pixel. Coordinates within +-CLIP_LIMIT are cut exactly (Project
-// gives at most a few thousand); a segment with an end beyond is refused
-// (false), so that no product can overflow.
-const int32_t CLIP_LIMIT = 16383;
-bool Clip(int32_t &x0, int32_t &y0, int32_t &x1, int32_t &y1, int32_t width, int32_t height);
-
-// The ramp for an edge whose ends lie at depths za and zb, with the
-// object's centre at `distance`: the nearer, the brighter.
-int16_t RampFor(int32_t za, int32_t zb, int32_t distance);
 
 // Pixels WuLine writes for a line from (x0, y0) to (x1, y1).
 int32_t LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
-// One frame of an object: its vertices rotated and projected, and its
-// edges clipped. The projected vertices are on the platform's heap; the
-// rotated ones pass through a few at a time (ROTATE_BATCH, on the stack),
-// as nothing after the projection reads them.
-const int16_t ROTATE_BATCH = 16;
+// One frame of an object: the model's vertices as a one-object scene of
+// the stage, turned, projected and its edges cut to the page by the stage.
 class Frame {
 public:
   // False when the heap is exhausted.
   bool Init(const Model &model);
   // Builds the lines of `pose` into `out` (room for model.edges lines) and
-  // returns how many there are. Edges with an end nearer than NEAR are left
-  // out; so are edges wholly off the page.
+  // returns how many there are. Edges wholly off the page are left out.
   int16_t Build(const Pose &pose, Line *out);
   // Gives the buffers back to the heap.
   void Release();
 
   const Model *model = nullptr;
-  Projected *projected = nullptr;
+  SCENE scene;
+  STAGE stage; // after Build: stage.Spot, each vertex on the page
 };
 
 } // namespace wire

@@ -1,8 +1,10 @@
 // wiredemo: a rotating, depth-cued, anti-aliased wireframe, one page flip a
 // frame. It uses the system only through its public operations: the two
-// pages of GRAPHICSMODE, WuLine and FlipPage, COLOUR ramps, and the
-// rotation matrices and Multiply of the vector math; the rest (projection,
-// clipping, erasing, the keyboard loop) is its own.
+// pages of GRAPHICSMODE, WuLines, the polygons and FlipPage, COLOUR ramps,
+// the rotation matrices of the vector math, and the 3D stage, which turns
+// its objects (meshes of the stage), culls, orders, clips and projects;
+// the rest (its objects, the light's levels, erasing, the keyboard loop) is
+// its own.
 //
 //   wiredemo [--object cube|icosahedron|torus] [--frames N]
 //            [--erase fill|redraw] [--keep-mode] [--draw wire|solid|texture]
@@ -238,7 +240,7 @@ int Run(const wiredemo::Options &o) {
     if (drawing == wiredemo::Draw::Wire) {
       wire::DrawFrame(canvas, page[mode.Page & 1], frame, pose, o.erase);
     } else {
-      if (!view_ready && !(view_ready = view.Init(model, frame, o.texture))) {
+      if (!view_ready && !(view_ready = view.Init(model, o.texture))) {
         if (!o.keep_mode) pc::SetVideoMode(0x03);
         NoMemory(o.object, o.texture == solid::LARGE ? "the faces and the 256 x 256 texture of "
                                                      : "the faces of ");

@@ -63,6 +63,14 @@ void STAGE::Release() {
   pc::Release(Turn);
   pc::Release(Eye);
   pc::Release(Movers);
+  pc::Release(Spot);
+  pc::Release(Cues);
+  pc::Release(Centre);
+  pc::Release(Extent);
+  Extent = nullptr;
+  Spot = nullptr;
+  Cues = nullptr;
+  Centre = nullptr;
   Viewed = nullptr;
   List = Spare = nullptr;
   Turn = nullptr;
@@ -88,23 +96,43 @@ void STAGE::Advance() {
 // Object k's vertices p go to V Turn p + V (Place - C), done by one
 // Multiply as (V Turn) (p - Eye) with Eye = Turn^T (C - Place), the camera
 // in the object's own coordinates (which the facing test wants too).
-void STAGE::Transform(const CAMERA &Camera) {
+void STAGE::Transform(const CAMERA &Camera) { TransformWith(Camera, -1, nullptr); }
+
+void STAGE::Transform(const CAMERA &Camera, int16_t Posed, const MATRIX &Rotation) {
+  TransformWith(Camera, Posed, &Rotation);
+}
+
+void STAGE::TransformWith(const CAMERA &Camera, int16_t Posed, const MATRIX *Rotation) {
   Focal = Camera.Focal;
-  const MATRIX View = Camera.View();
+  // A camera that does not turn views through the identity: the products
+  // with it are left out (they would give the same elements, but for the
+  // sign of a zero).
+  const bool Turned = Camera.Yaw != 0 || Camera.Pitch != 0;
+  const MATRIX View = Turned ? Camera.View() : MATRIX();
   for (int16_t k = 0; k < Scene->Objects; ++k) {
     const OBJECT &o = Scene->Object[k];
     MATRIX &t = Turn[k];
     t.Identity();
-    if (k > 0) t.Yaw(ToReal(X(o.Angle) * X(RADIANS_PER_UNIT)));
+    if (k == Posed) {
+      for (int16_t r = 0; r < 3; ++r)
+        for (int16_t c = 0; c < 3; ++c)
+          t.v[r][c] = Rotation->v[r][c]; // the block that Multiply reads
+    } else if (k > 0) {
+      t.Yaw(ToReal(X(o.Angle) * X(RADIANS_PER_UNIT)));
+    }
     MATRIX Back;
     for (int16_t r = 0; r < 3; ++r)
       for (int16_t c = 0; c < 3; ++c)
         Back.v[r][c] = t.v[c][r];
     const POINT Place = k > 0 ? o.Place : POINT(0, 0, 0);
     Back.Multiply(1, &Camera.Position, &Eye[k], Place);
-    const MATRIX Whole(View, t);
+    const MATRIX Whole = Turned ? MATRIX(View, t) : t;
     Whole.Multiply(static_cast<int16_t>(o.Vertices), Scene->Vertex + o.FirstVertex,
                    Viewed + o.FirstVertex, Eye[k]);
+    if (Centre) {
+      const POINT Origin(0, 0, 0);
+      Whole.Multiply(1, &Origin, &Centre[k], Eye[k]);
+    }
   }
 }
 
@@ -181,6 +209,17 @@ int16_t STAGE::Order(const CAMERA &) {
       if (Facing(f, k, Eye[k])) List[Listed++] = {f, k, MeanDepth(f, k)};
   }
   SortByDepth(List, Listed);
+  return Listed;
+}
+
+int16_t STAGE::Sort() {
+  Listed = 0;
+  for (int16_t k = 0; k < Scene->Objects; ++k) {
+    const OBJECT &o = Scene->Object[k];
+    for (int16_t f = static_cast<int16_t>(o.First); f < o.First + o.Faces; ++f)
+      if (Facing(f, k, Eye[k])) List[Listed++] = {f, k, MeanDepth(f, k)};
+  }
+  SortByDepth(List, Listed, Spare);
   return Listed;
 }
 

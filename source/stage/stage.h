@@ -69,6 +69,7 @@ const int16_t STAGE_TEXTURE_MOST = 256; // texels a side
 const REAL STAGE_NEAR = 0.125f;
 const REAL STAGE_GUARD_X = 16.0f;
 const REAL STAGE_GUARD_Y = 16.0f;
+const int16_t STAGE_UNSEEN = -32768; // the Spot x of a vertex not projected
 
 class CAMERA {
 public:
@@ -90,6 +91,12 @@ public:
 struct CORNER {
   uint16_t Vertex;
   int16_t U, V;
+};
+
+// An edge of a wire mesh: two of its object's vertices (indices counted
+// from the object's FirstVertex, as a corner's).
+struct EDGE {
+  uint16_t A, B;
 };
 
 struct FACE {
@@ -140,6 +147,11 @@ public:
   SCENE &operator=(const SCENE &) = delete;
   ~SCENE() { Release(); }
   void Release();
+  // A scene that a program makes itself (a mesh of its own, not a file):
+  // the arrays for the counts, zeroed, on the heap (no textures, ramps or
+  // tree); false, with nothing held, when the heap is exhausted. The
+  // program fills them in; Normal holds each face's unit normal.
+  bool Make(int16_t Vertices, int16_t Faces, int16_t Corners, int16_t Objects);
 
   int16_t Vertices = 0, Faces = 0, Corners = 0, Textures = 0, Ramps = 0, Nodes = 0, Objects = 0;
   POINT *Vertex = nullptr;
@@ -257,6 +269,9 @@ public:
   // outlines it and draws it.
   void Transform(const CAMERA &Camera);
   int16_t Order(const CAMERA &Camera);
+  // Order without the tree: every face that faces the camera, by the
+  // painter's sort (a program whose objects all move needs no more).
+  int16_t Sort();
   void Outline(int16_t Face, int16_t Object, OUTLINE &Out);
   void DrawFace(GRAPHICSMODE &Mode, int16_t Face, int16_t Object);
 
@@ -288,6 +303,7 @@ public:
   DRAW *Spare = nullptr; // the moving objects' faces while the tree is walked
 
 private:
+  void TransformWith(const CAMERA &Camera, int16_t Posed, const MATRIX *Rotation);
   bool Facing(int16_t Face, int16_t Object, const POINT &Eye) const;
   int32_t MeanDepth(int16_t Face, int16_t Object) const;
   void Walk(int16_t Node, int16_t *Movers, int16_t Count);
@@ -296,9 +312,58 @@ private:
   MATRIX *Turn = nullptr; // each object's rotation
   POINT *Eye = nullptr;   // the camera in each object's own coordinates
   int16_t *Movers = nullptr;
+
+public:
+  // The steps for a program that turns an object its own way and draws
+  // from the vertices on the page (wiredemo, stagemesh.cpp), after Init and
+  // InitMesh (their buffers, and each object's Extent from its vertices as
+  // they are then: false, with nothing held, when the heap is exhausted):
+  //   Transform with a Rotation: object Posed is turned by it (any turn,
+  //     roll too) instead of by its Angle; the rest as Transform.
+  //   ProjectVertices: every vertex of the object on the page from the last
+  //     Transform, into Spot, as the projection step rounds a face's corner;
+  //     a vertex nearer than STAGE_NEAR or beyond the guard band gets
+  //     STAGE_UNSEEN. (Where the object's sphere, of radius Extent, lies in
+  //     view as a whole, the checks a vertex are left out.)
+  //   Corners: a face on the page from the last ProjectVertices: its
+  //     corners' Spots and texels when every corner has a Spot (then no
+  //     clip would change it: the same points as Outline's), and 0 when one
+  //     has none (the face needs the clip: Outline). Room for STAGE_CORNERS.
+  //   Lines: the object's Edges as lines on the page for WuLines, in the
+  //     order given, from the last ProjectVertices: each from Spot to Spot,
+  //     cut to the page (ClipLine); its ramp (0 to CueRamps - 1, at most 64
+  //     ramps) by the depth cue, the mean depth of its ends from CueNear
+  //     (ramp 0) to CueFar (all ramp 0 unless CueFar > CueNear). An edge
+  //     with an end that has no Spot is left out (a wire mesh is one kept in
+  //     front of the camera: no clip in view space, so that a .COM program
+  //     that draws wires only carries no clip code). Returns the lines.
+  bool InitMesh();
+  void Transform(const CAMERA &Camera, int16_t Posed, const MATRIX &Rotation);
+  void ProjectVertices(int16_t Object);
+  int16_t Corners(int16_t Face, int16_t Object, INTPOINT *Points, INTPOINT *Texels);
+  int16_t Lines(int16_t Object, const EDGE *Edges, int16_t Count, WULINE *Out);
+  INTPOINT *Spot = nullptr; // every vertex on the page (ProjectVertices)
+  int16_t *Cues = nullptr;  // every vertex's depth cue (Lines' own)
+  POINT *Centre = nullptr;  // each object's origin in view space (Transform, after InitMesh)
+  REAL *Extent = nullptr;   // each object's farthest vertex from its origin (InitMesh)
+  REAL CueNear = 0, CueFar = 1;
+  int16_t CueRamps = 1;
 };
 
 // Sorts List[0 .. Count - 1] far to near by Depth; equal depths keep their order.
 void SortByDepth(STAGE::DRAW *List, int16_t Count);
+// The same order by the radix of the depths (four bits at a time, as many
+// as the depths' range has; no compare of two items): Scratch has room for
+// Count.
+void SortByDepth(STAGE::DRAW *List, int16_t Count, STAGE::DRAW *Scratch);
+
+// Cuts the segment (x0, y0)-(x1, y1) to the columns 0 to Width - 1 and the
+// rows 0 to Height - 1 (Cohen-Sutherland, in 32-bit integers; Width and
+// Height from 1 to STAGE_LINE_LIMIT). False when no part of it lies on the
+// page; otherwise the ends are moved onto the page, along the segment, each
+// to the nearest pixel. A segment with an end beyond +-STAGE_LINE_LIMIT is
+// refused (false), so that no product can overflow.
+const int32_t STAGE_LINE_LIMIT = 16383;
+bool ClipLine(int32_t &x0, int32_t &y0, int32_t &x1, int32_t &y1, int32_t Width, int32_t Height);
 
 #endif
