@@ -38,10 +38,12 @@ SECTIONS
   }
   /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.gnu*) }
 
-  /* DOS loads at most 0xFF00 bytes of image; the stack needs room above
-     .bss: its reserve of 6 KiB and a little heap (start.cpp checks the
-     rest at run time). The heap's most lies beyond the segment
-     (memory.cpp); under a memory manager only this little is there. */
+  /* DOS loads at most 0xFF00 bytes of image; the stack needs its reserve
+     of 6 KiB above .bss (start.cpp checks it at run time, with the stack
+     DOS gave). The heap lies beyond the segment (memory.cpp); what is
+     left of the segment between .bss and the stack's reserve is the
+     heap's too, and under a memory manager the whole of it: WIREDEMO.COM
+     and WALK.COM, the largest programs, leave only a few KiB there. */
   ASSERT(__image_end <= 0x10000, "the program does not fit a .COM image")
-  ASSERT(__bss_end <= 0xE000, "code and data leave no room for the stack")
+  ASSERT(__bss_end <= 0xE800, "code and data leave no room for the stack")
 }

@@ -43,10 +43,8 @@ using dos::SetVector;
 // takes the rest of the segment. The deepest chain (g++ -fstack-usage) is
 // a printf of a %f from main: about 2.5 KiB. 6 KiB leaves room for that
 // and for the BIOS and DOS handlers that run on this stack (the
-// coprocessor fault handler has its own), and leaves WIREDEMO.COM about
-// 17 KiB of heap in its segment: its wireframe torus (vertices, edges,
-// lines, the mode's row tables) fits there even where no memory beyond the
-// segment can be had (memory.cpp).
+// coprocessor fault handler has its own). The heap takes what is left of
+// the segment below the reserve, and memory beyond it (memory.cpp).
 const uint16_t STACK_RESERVE = 0x1800;
 
 // Coprocessor control word: precision control 11 (64-bit significand),
