@@ -18,6 +18,30 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
   return Whole < 0 ? 0 : Whole >= Size ? Size - 1 : Whole;
 }
 
+// Steps texels of a row from (U, V), each next one (UStep, VStep) further
+// (16.16), into Out, each plus Shade. Where the first and the last lie in
+// the map (worked out in 64 bits, so that no step wraps unseen) every one
+// between does, and the clamp is left out.
+void RunOfTexels(uint8_t *Out, int32_t Steps, int32_t U, int32_t V, int32_t UStep, int32_t VStep,
+                 const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight, uint8_t Shade) {
+  const int64_t UFirst = static_cast<int64_t>(U) + BIAS, VFirst = static_cast<int64_t>(V) + BIAS;
+  const int64_t ULast = UFirst + static_cast<int64_t>(Steps - 1) * UStep;
+  const int64_t VLast = VFirst + static_cast<int64_t>(Steps - 1) * VStep;
+  const int64_t UHigh = static_cast<int64_t>(MapWidth) << 16;
+  const int64_t VHigh = static_cast<int64_t>(MapHeight) << 16;
+  if (UFirst < 0 || ULast < 0 || UFirst >= UHigh || ULast >= UHigh || VFirst < 0 || VLast < 0 ||
+      VFirst >= VHigh || VLast >= VHigh) {
+    for (int32_t k = 0; k < Steps; ++k, U += UStep, V += VStep)
+      Out[k] = static_cast<uint8_t>(
+          Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
+    return;
+  }
+  U = static_cast<int32_t>(UFirst);
+  V = static_cast<int32_t>(VFirst);
+  for (const uint8_t *End = Out + Steps; Out < End; ++Out, U += UStep, V += VStep)
+    *Out = static_cast<uint8_t>(Texels[(V >> 16) * MapWidth + (U >> 16)] + Shade);
+}
+
 // u / z, v / z and 1 / z where an edge crosses a row, and the column.
 struct CROSSING {
   double x, uw, vw, w;
@@ -94,19 +118,24 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
       At(Next, U1, V1);
       const int32_t Steps = Next - x;
       const int32_t UStep = (U1 - U) / Steps, VStep = (V1 - V) / Steps;
-      for (int32_t k = 0; k < Steps; ++k, ++x, U += UStep, V += VStep)
-        Row[x - From] = static_cast<uint8_t>(
-            Map->Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
+      RunOfTexels(Row + (x - From), Steps, U, V, UStep, VStep, Map->Texels, MapWidth, MapHeight,
+                  static_cast<uint8_t>(Shade));
+      x = Next;
       U = U1;
       V = V1;
     }
+    // Each plane's pixels of the row are consecutive bytes: two a word store.
     const uint16_t Line = static_cast<uint16_t>(Offset + ScanTable[y]);
     for (int32_t Plane = 0; Plane < 4; ++Plane) {
       const int32_t Start = From + ((Plane - From) & 3);
       if (Start >= To) continue;
       MAPMASK(static_cast<int16_t>(1 << Plane));
-      for (int32_t x = Start; x < To; x += 4)
-        pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + (x >> 2)), Row[x - From]);
+      const uint8_t *Pixel = Row + (Start - From);
+      uint16_t At16 = static_cast<uint16_t>(Line + (Start >> 2));
+      int32_t Left = (To - 1 - Start) / 4 + 1;
+      for (; Left >= 2; Left -= 2, Pixel += 8, At16 = static_cast<uint16_t>(At16 + 2))
+        pc::Poke16(pc::VIDEO_SEGMENT, At16, static_cast<uint16_t>(Pixel[0] | Pixel[4] << 8));
+      if (Left > 0) pc::Poke8(pc::VIDEO_SEGMENT, At16, Pixel[0]);
     }
   }
 }

@@ -22,7 +22,10 @@ const int32_t LEVEL_SHIFT = 16 + 4;
 
 // The row's span, its first pixel's level and the level's step come from
 // TexSpan, as a textured row's U does: the same pixels, and the polygon's
-// rate for rows whose crossings lie less than a pixel apart.
+// rate for rows whose crossings lie less than a pixel apart. A plane whose
+// first and last level lie in the ramp (worked out in 64 bits, so that no
+// step wraps unseen) has every level between in it, and goes without the
+// clamp, two pixels a word store (its pixels of a row are consecutive bytes).
 void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
   TEXSPAN Span;
   if (!TexSpan(Left, Right, &Span)) return;
@@ -35,12 +38,27 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
     if (Start >= End) continue;
     int32_t Level = Span.U[Plane];
     MAPMASK(static_cast<int16_t>(1 << Plane));
-    for (int32_t x = Start; x < End; x += 4, Level += Step) {
-      int32_t Whole = Level >> LEVEL_SHIFT;
-      Whole = Whole < 0 ? 0 : Whole > Darkest ? Darkest : Whole;
-      pc::Poke8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Span.Row + (x >> 2)),
-                static_cast<uint8_t>(Base + Whole));
+    const int32_t Count = (End - 1 - Start) / 4 + 1;
+    const int64_t Last = static_cast<int64_t>(Level) + static_cast<int64_t>(Count - 1) * Step;
+    uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
+    if (Level < 0 || Last < 0 || (Level >> LEVEL_SHIFT) > Darkest ||
+        (Last >> LEVEL_SHIFT) > Darkest) {
+      for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
+        int32_t Whole = Level >> LEVEL_SHIFT;
+        Whole = Whole < 0 ? 0 : Whole > Darkest ? Darkest : Whole;
+        pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + Whole));
+      }
+      continue;
     }
+    int32_t Pixels = Count;
+    for (; Pixels >= 2; Pixels -= 2, At = static_cast<uint16_t>(At + 2)) {
+      const uint8_t First = static_cast<uint8_t>(Base + (Level >> LEVEL_SHIFT));
+      Level += Step;
+      const uint8_t Second = static_cast<uint8_t>(Base + (Level >> LEVEL_SHIFT));
+      Level += Step;
+      pc::Poke16(pc::VIDEO_SEGMENT, At, static_cast<uint16_t>(First | Second << 8));
+    }
+    if (Pixels > 0) pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + (Level >> LEVEL_SHIFT)));
   }
 }
 
