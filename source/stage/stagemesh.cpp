@@ -138,17 +138,28 @@ void STAGE::ProjectVertices(int16_t k) {
   const bool Inside = Front > X(STAGE_NEAR) && Wide <= X(STAGE_GUARD_X) * Front &&
                       High <= X(STAGE_GUARD_Y) * Front && Across * Wide <= X(160) * Front &&
                       Down * High <= X(200) * Front;
+  // Two loops, so that the one without the checks is the compiler's own
+  // (one loop with the choice inside spilled each depth through a slot
+  // that the conversions reuse, which stalled the host's x87 code).
+  if (Inside) {
+    for (int16_t i = 0; i < n; ++i) {
+      const POINT &q = p[i];
+      s[i].x = static_cast<int16_t>(Nearest(X(160) + Across * q.v[0] / q.v[2], true));
+      s[i].y = static_cast<int16_t>(Nearest(X(200) - Down * q.v[1] / q.v[2], true));
+    }
+    return;
+  }
   for (int16_t i = 0; i < n; ++i) {
     const POINT &q = p[i];
     // Few named values: the DOS build stores each one (-ffloat-store).
-    if (!Inside && !(q.v[2] > STAGE_NEAR && Magnitude(X(q.v[0])) <= X(STAGE_GUARD_X) * q.v[2] &&
-                     Magnitude(X(q.v[1])) <= X(STAGE_GUARD_Y) * q.v[2])) {
+    if (!(q.v[2] > STAGE_NEAR && Magnitude(X(q.v[0])) <= X(STAGE_GUARD_X) * q.v[2] &&
+          Magnitude(X(q.v[1])) <= X(STAGE_GUARD_Y) * q.v[2])) {
       s[i].x = STAGE_UNSEEN;
       s[i].y = 0;
       continue;
     }
-    s[i].x = static_cast<int16_t>(Nearest(X(160) + Across * q.v[0] / q.v[2], Inside));
-    s[i].y = static_cast<int16_t>(Nearest(X(200) - Down * q.v[1] / q.v[2], Inside));
+    s[i].x = static_cast<int16_t>(Nearest(X(160) + Across * q.v[0] / q.v[2], false));
+    s[i].y = static_cast<int16_t>(Nearest(X(200) - Down * q.v[1] / q.v[2], false));
   }
 }
 
