@@ -43,7 +43,7 @@ SECTIONS
      DOS gave). The heap lies beyond the segment (memory.cpp); what is
      left of the segment between .bss and the stack's reserve is the
      heap's too, and under a memory manager the whole of it: WIREDEMO.COM
-     and WALK.COM, the largest programs, leave only a few KiB there. */
+     and WALK.COM, the largest programs, leave 2 KiB or less there. */
   ASSERT(__image_end <= 0x10000, "the program does not fit a .COM image")
   ASSERT(__bss_end <= 0xE800, "code and data leave no room for the stack")
 }
