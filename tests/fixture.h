@@ -185,6 +185,25 @@ inline ::testing::AssertionResult SameEvents(const std::vector<vga::Event> &got,
   return ::testing::AssertionSuccess();
 }
 
+// The polygon tests' own shapes, for the tests that hold another drawing
+// of polygons against them: squares either way round, triangles either
+// way, a sliver, a flat one, a diamond, a pentagon, a hexagon, tiny ones.
+inline std::vector<std::vector<INTPOINT>> PolygonShapes() {
+  return {
+      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
+      {{0, 10}, {10, 10}, {10, 0}, {0, 0}},
+      {{50, 20}, {90, 60}, {20, 80}},
+      {{20, 80}, {90, 60}, {50, 20}},
+      {{100, 100}, {101, 100}, {100, 300}},
+      {{13, 7}, {250, 9}, {17, 11}},
+      {{160, 50}, {230, 120}, {160, 190}, {90, 120}},
+      {{30, 200}, {70, 190}, {95, 230}, {60, 270}, {25, 250}},
+      {{200, 200}, {240, 200}, {260, 230}, {240, 260}, {200, 260}, {180, 230}},
+      {{5, 5}, {6, 7}, {3, 20}},
+      {{0, 0}, {7, 3}, {3, 7}},
+  };
+}
+
 } // namespace fixture
 
 #endif

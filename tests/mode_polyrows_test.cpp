@@ -174,18 +174,8 @@ protected:
 // 320, row 400), cut on every side, not convex (sides that turn back up,
 // and sides that go down but cross), degenerate.
 TEST_F(ModePolyRowsTest, ShapesAsTheFillerDrewThem) {
-  const std::vector<Polygon> cases = {
-      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-      {{0, 10}, {10, 10}, {10, 0}, {0, 0}},
-      {{50, 20}, {90, 60}, {20, 80}},
-      {{20, 80}, {90, 60}, {50, 20}},
-      {{100, 100}, {101, 100}, {100, 300}},
-      {{13, 7}, {250, 9}, {17, 11}},
-      {{160, 50}, {230, 120}, {160, 190}, {90, 120}},
-      {{30, 200}, {70, 190}, {95, 230}, {60, 270}, {25, 250}},
-      {{200, 200}, {240, 200}, {260, 230}, {240, 260}, {200, 260}, {180, 230}},
-      {{5, 5}, {6, 7}, {3, 20}},
-      {{0, 0}, {7, 3}, {3, 7}},
+  std::vector<Polygon> cases = fixture::PolygonShapes();
+  const std::vector<Polygon> more = {
       {{0, 0}, {320, 0}, {320, 400}, {0, 400}},   // the whole page, exactly
       {{319, 0}, {320, 400}, {318, 200}},         // along the right edge
       {{0, 399}, {320, 399}, {160, 400}},         // the last row
@@ -208,6 +198,7 @@ TEST_F(ModePolyRowsTest, ShapesAsTheFillerDrewThem) {
       {{30, 10}, {30, 90}, {30, 40}},
       {{10, 10}, {50, 50}, {10, 10}, {50, 50}},
   };
+  cases.insert(cases.end(), more.begin(), more.end());
   for (int page = 0; page < 2; ++page) {
     for (const Polygon &p : cases)
       Compare(p);

@@ -92,18 +92,8 @@ std::vector<INTPOINT> Clamped(const std::vector<INTPOINT> &points, int w, int h)
 // texels, texels beyond the map, mirrored and steep maps, shaded and keyed.
 TEST_F(ModeTexPlanesTest, SamePixelsAsRenderPolygon) {
   MakeMap(64, 48, 7);
-  const std::vector<std::vector<INTPOINT>> shapes = {
-      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},
-      {{0, 10}, {10, 10}, {10, 0}, {0, 0}},
-      {{50, 20}, {90, 60}, {20, 80}},
-      {{20, 80}, {90, 60}, {50, 20}},
-      {{100, 100}, {101, 100}, {100, 300}},
-      {{13, 7}, {250, 9}, {17, 11}},
-      {{160, 50}, {230, 120}, {160, 190}, {90, 120}},
-      {{30, 200}, {70, 190}, {95, 230}, {60, 270}, {25, 250}},
-      {{200, 200}, {240, 200}, {260, 230}, {240, 260}, {200, 260}, {180, 230}},
-      {{5, 5}, {6, 7}, {3, 20}},
-      {{0, 0}, {7, 3}, {3, 7}},
+  std::vector<std::vector<INTPOINT>> shapes = fixture::PolygonShapes();
+  const std::vector<std::vector<INTPOINT>> more = {
       {{200, 20}, {300, 60}, {220, 180}, {120, 140}},
       {{-40, 100}, {30, 80}, {20, 150}},
       {{300, 100}, {370, 120}, {310, 170}},
@@ -114,6 +104,7 @@ TEST_F(ModeTexPlanesTest, SamePixelsAsRenderPolygon) {
       {{10, 10}, {100, 10}, {20, 20}, {100, 100}}, // not convex
       {{250, 300}, {253, 260}, {310, 390}},
   };
+  shapes.insert(shapes.end(), more.begin(), more.end());
   for (size_t i = 0; i < shapes.size(); ++i) {
     const std::string name = "shape " + std::to_string(i);
     Polygon p{shapes[i], Clamped(shapes[i], 64, 48)};
