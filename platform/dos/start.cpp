@@ -20,8 +20,9 @@ extern char __bss_end[];
 void DosFpuInterrupt();
 void DosBreakInterrupt();
 
-// The fault handler's own stack: the fault may come in anywhere.
-uint8_t DosFaultStack[1024];
+// Where the stack began (crt0.S): the fault handlers start their stack
+// there again.
+uint32_t DosStackTop;
 
 FarVector DosOldBreak;
 FarVector DosOldFpu; // what interrupt 75h pointed to before the program
@@ -100,6 +101,25 @@ bool HasCoprocessor() {
   return (Status & 0xFF) == 0 && (Control & 0x103F) == 0x003F;
 }
 
+#ifdef DOS_STACK_PROBE
+// A build made to measure the stack (make dos-stack): the free part of the
+// stack's reserve is painted at start; at the end, the lowest byte no
+// longer painted gives the deepest use, on standard output (which a test
+// can redirect to a file) as "stack: N of M bytes used".
+const uint8_t STACK_PAINT = 0x5A;
+uint32_t StackFloor;
+
+void ReportStack() {
+  uint32_t Lowest = StackFloor;
+  while (Lowest < DosStackTop && *reinterpret_cast<volatile uint8_t *>(Lowest) == STACK_PAINT)
+    ++Lowest;
+  char Line[64];
+  snprintf(Line, sizeof Line, "stack: %u of %u bytes used\n", static_cast<unsigned>(DosStackTop - Lowest),
+           static_cast<unsigned>(DosStackTop - StackFloor));
+  dos::WriteText(dos::STDOUT, Line);
+}
+#endif
+
 [[noreturn]] void Terminate(uint8_t Status) {
   __asm__ volatile("int $0x21" : : "a"(0x4C00u | Status) : "memory");
   __builtin_unreachable();
@@ -129,6 +149,12 @@ extern "C" void DosStart() {
     dos::WriteText(dos::STDERR, "This program needs a 387 or later floating-point unit\n");
     Terminate(1);
   }
+#ifdef DOS_STACK_PROBE
+  // Up to this function's own frame: nothing below it is in use yet.
+  StackFloor = Stack - STACK_RESERVE;
+  for (uint32_t Byte = StackFloor; Byte < Stack; ++Byte)
+    *reinterpret_cast<volatile uint8_t *>(Byte) = STACK_PAINT;
+#endif
   dos::MemoryInit(HeapStart, Stack - STACK_RESERVE);
 
   DosOldFpu = GetVector(FPU_VECTOR);
@@ -162,6 +188,9 @@ namespace dos {
   // An exception of the last floating-point instruction is reported only
   // when the next one runs: let it come in while the handler is in place.
   __asm__ volatile("fwait" ::: "memory");
+#ifdef DOS_STACK_PROBE
+  ReportStack();
+#endif
   HeapCheck();
   DosRestoreVectors();
   Terminate(Status);
@@ -190,7 +219,7 @@ extern "C" [[noreturn]] void DosDivideFault() {
   Terminate(3);
 }
 
-// Runs on the fault stack with interrupts enabled again; never returns to
+// Runs on a fresh stack (crt0.S) with interrupts enabled again; never returns to
 // the interrupted code.
 extern "C" [[noreturn]] void DosFpuFault() {
   Out8(0xF0, 0);    // release the coprocessor's busy latch
