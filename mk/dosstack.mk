@@ -12,13 +12,13 @@ dos-stack: deps build
 	@test -f $(DOS_STACK_BUILD_DIR)/CMakeCache.txt || cmake -S platform/dos -B $(DOS_STACK_BUILD_DIR) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/dos-toolchain.cmake \
 	  -DDOS_OUTPUT_DIR=$(CURDIR)/$(DOS_STACK_DIR) -DDOS_STACK_PROBE=ON
-	cmake --build $(DOS_STACK_BUILD_DIR) -j $(JOBS) --target walk wiredemo keys setmode
-	@if scripts/deps.sh dosbox; then \
+	cmake --build $(DOS_STACK_BUILD_DIR) -j $(JOBS) --target walk wiredemo keys setmode bootsect loader
+	@if scripts/deps.sh dosbox $(PC_TEST_PACKAGES); then \
 	  python3 tests/dos/stack.py --com $(DOS_STACK_DIR) --bin $(VGA_BIN) --work $(DOS_TEST_DIR)/stack; \
 	elif [ -n "$$CI" ]; then \
-	  echo "dos-stack: DOSBox cannot be installed" >&2; exit 1; \
+	  echo "dos-stack: DOSBox, Bochs and QEMU cannot be installed" >&2; exit 1; \
 	else \
-	  echo "dos-stack: skipped (DOSBox not available)"; \
+	  echo "dos-stack: skipped (DOSBox, Bochs or QEMU not available)"; \
 	fi
 
 TEST_STEPS += dos-stack

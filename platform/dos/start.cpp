@@ -40,13 +40,15 @@ using dos::CodeSegment;
 using dos::GetVector;
 using dos::SetVector;
 
-// Kept free below the stack's start: the system needs little, and the heap
-// takes the rest of the segment. The deepest chain (g++ -fstack-usage) is
-// a printf of a %f from main: about 2.5 KiB. 6 KiB leaves room for that
-// and for the BIOS and DOS handlers that run on this stack (the
-// coprocessor fault handler has its own). The heap takes what is left of
-// the segment below the reserve, and memory beyond it (memory.cpp).
-const uint16_t STACK_RESERVE = 0x1800;
+// Kept free below the stack's start; the heap takes what is left of the
+// segment below it, and memory beyond (memory.cpp). The deepest use
+// measured (make dos-stack, in DOSBox, QEMU and Bochs) is WALK's, 3.6 KiB
+// (a face cut to the view, in the frame's loop); WIREDEMO's is 3.1 KiB.
+// 5 KiB leaves more than 1.4 KiB of it for the interrupt handlers of the
+// BIOS, DOS and resident programs that run on this stack (the emulators'
+// BIOS timer took 18 to 56 bytes); make dos-stack fails when a program
+// leaves less than 1.25 KiB.
+const uint16_t STACK_RESERVE = 0x1400;
 
 // Coprocessor control word: precision control 11 (64-bit significand),
 // rounding to nearest, invalid operation (bit 0), zero divide (bit 2) and
@@ -105,17 +107,32 @@ bool HasCoprocessor() {
 // A build made to measure the stack (make dos-stack): the free part of the
 // stack's reserve is painted at start; at the end, the lowest byte no
 // longer painted gives the deepest use, on standard output (which a test
-// can redirect to a file) as "stack: N of M bytes used".
+// can redirect to a file) as "stack: N of M bytes used, interrupts K": K
+// is what the interrupt handlers (the BIOS's timer, and whatever is hooked
+// into it) took below the stack pointer while the start waited for a few
+// timer ticks.
 const uint8_t STACK_PAINT = 0x5A;
 uint32_t StackFloor;
+uint32_t InterruptUse;
 
-void ReportStack() {
+// Both inlined: a call would write its own frame into what they paint and read.
+__attribute__((always_inline)) inline void PaintStack(uint32_t Top) {
+  for (uint32_t Byte = StackFloor; Byte < Top; ++Byte)
+    *reinterpret_cast<volatile uint8_t *>(Byte) = STACK_PAINT;
+}
+
+__attribute__((always_inline)) inline uint32_t LowestTouched() {
   uint32_t Lowest = StackFloor;
   while (Lowest < DosStackTop && *reinterpret_cast<volatile uint8_t *>(Lowest) == STACK_PAINT)
     ++Lowest;
-  char Line[64];
-  snprintf(Line, sizeof Line, "stack: %u of %u bytes used\n", static_cast<unsigned>(DosStackTop - Lowest),
-           static_cast<unsigned>(DosStackTop - StackFloor));
+  return Lowest;
+}
+
+void ReportStack() {
+  char Line[80];
+  snprintf(Line, sizeof Line, "stack: %u of %u bytes used, interrupts %u\n",
+           static_cast<unsigned>(DosStackTop - LowestTouched()), static_cast<unsigned>(DosStackTop - StackFloor),
+           static_cast<unsigned>(InterruptUse));
   dos::WriteText(dos::STDOUT, Line);
 }
 #endif
@@ -150,10 +167,16 @@ extern "C" void DosStart() {
     Terminate(1);
   }
 #ifdef DOS_STACK_PROBE
-  // Up to this function's own frame: nothing below it is in use yet.
+  // Up to this function's own frame: nothing below it is in use yet (the
+  // loops are inlined and push nothing).
   StackFloor = Stack - STACK_RESERVE;
-  for (uint32_t Byte = StackFloor; Byte < Stack; ++Byte)
-    *reinterpret_cast<volatile uint8_t *>(Byte) = STACK_PAINT;
+  PaintStack(Stack);
+  uint32_t Here;
+  __asm__ volatile("movl %%esp, %0" : "=r"(Here));
+  for (int32_t Tick = 0; Tick < 3; ++Tick)
+    __asm__ volatile("sti\n\thlt" ::: "memory");
+  InterruptUse = Here - LowestTouched();
+  PaintStack(Stack);
 #endif
   dos::MemoryInit(HeapStart, Stack - STACK_RESERVE);
 
