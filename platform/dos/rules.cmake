@@ -28,12 +28,14 @@ endforeach()
 # stay inside the segment for data above it; the "loop" strategy still ends
 # some fills with a STOSW): the run-time's memcpy and memset, with 32-bit
 # addresses, do them (tests/dos/strings.py checks the objects).
-# -mpreferred-stack-boundary=2: stack frames aligned to 4 bytes, as the
-# i386 ABI has it, not to the 16 that SSE wants (a 386 has none): no
-# padding in every frame, where the stack and the segment are short of room.
+# -mpreferred-stack-boundary=3: stack frames aligned to 8 bytes, not to
+# the 16 that SSE wants (a 386 has none): less padding in every frame and
+# at every call, where the stack and the segment are short of room. Not 4
+# bytes: the -O2 files give their doubles 8, and would then realign the
+# stack in each function that holds one (more instructions).
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-gnu-unique
                     $<$<COMPILE_LANGUAGE:CXX>:-mstringop-strategy=libcall>
-                    $<$<COMPILE_LANGUAGE:CXX>:-mpreferred-stack-boundary=2>)
+                    $<$<COMPILE_LANGUAGE:CXX>:-mpreferred-stack-boundary=3>)
 include_directories(BEFORE SYSTEM ${DOS_DIR}/include)
 include_directories(${VGA_ROOT} ${VGA_ROOT}/source ${VGA_ROOT}/platform
                     ${DOS_DIR})
