@@ -1,8 +1,9 @@
 # The stack's deepest use on DOS:
 #   make dos-stack  WALK and WIREDEMO built with the run-time that measures
 #                   its stack (DOS_STACK_PROBE, platform/dos/start.cpp), run
-#                   in DOSBox through their deepest paths: each must leave
-#                   a margin of the stack's reserve unused (tests/dos/stack.py)
+#                   through their deepest paths in DOSBox and booted in QEMU
+#                   and Bochs: each must leave a margin of the stack's
+#                   reserve unused (tests/dos/stack.py, docs/dos-memory.md)
 DOS_STACK_BUILD_DIR = build/dos-stack-obj
 DOS_STACK_DIR = build/dos-stack
 
