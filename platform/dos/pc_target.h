@@ -75,17 +75,16 @@ inline void Poke16(uint16_t Segment, uint16_t Offset, uint16_t Value) {
 // The string instructions are assembled as 16-bit code, so that SI, DI and
 // CX are the 16-bit registers and the offsets wrap within the segment as
 // the CPU's own string moves do.
+//
+// FarFill calls a routine of its own (far.S), which keeps every register
+// but those named here: bytes up to a doubleword boundary, doublewords,
+// then the bytes left, for a block of 24 bytes or more.
 inline void FarFill(uint16_t Segment, uint16_t Offset, uint8_t Value, uint16_t Count) {
-  uint32_t To = Offset, Left = Count;
-  __asm__ volatile(".code16\n\t"
-                   "pushw %%es\n\t"
-                   "movw %w3, %%es\n\t"
-                   "rep stosb\n\t"
-                   "popw %%es\n\t"
-                   ".code16gcc"
-                   : "+D"(To), "+c"(Left)
-                   : "a"(Value), "r"(Segment)
-                   : "memory");
+  uint32_t To = Offset, Left = Count, Fill = Value;
+  __asm__ volatile("calll DosFarFill"
+                   : "+D"(To), "+c"(Left), "+a"(Fill)
+                   : "d"(Segment)
+                   : "memory", "cc");
 }
 inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count) {
   uint32_t Dst = To, Src = From, Left = Count;
