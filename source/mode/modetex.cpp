@@ -386,6 +386,11 @@ void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT 
     Side.VAcross = VAcross * 65536.0;
     if (TexSetUpEdge(&Side, Top) == 0) return;
   }
+  // The rows above the page draw nothing (no store, no Map Mask write): the
+  // sides go down to row 0 at once, ending where the walk row by row would.
+  if (Sides[0].Y < 0)
+    for (EDGESCAN &Side : Sides)
+      if (!TexSkipTo(&Side, 0)) return;
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
     (this->*ScanOut)(&Sides[0], &Sides[1]);
     // Most rows stay on both sides' edges: stepped here, the rest by TexStepEdge.
