@@ -208,8 +208,11 @@ bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN 
   const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
                                                         Left->Numerator * Right->Denominator);
   if (Own) {
-    UAcross = (static_cast<double>(Right->U) - Left->U) / (To - From);
-    VAcross = (static_cast<double>(Right->V) - Left->V) / (To - From);
+    // A side's coordinates lie between its edge's ends' (0 to 32767, times
+    // 65536), so the difference of two is exact in 32 bits, as the
+    // difference of the two converted is in doubles.
+    UAcross = static_cast<double>(Right->U - Left->U) / (To - From);
+    VAcross = static_cast<double>(Right->V - Left->V) / (To - From);
   }
   Span->End = End;
   Span->Row = static_cast<uint16_t>(Offset + ScanTable[y]);
