@@ -76,12 +76,23 @@ inline void Poke16(uint16_t Segment, uint16_t Offset, uint16_t Value) {
 // CX are the 16-bit registers and the offsets wrap within the segment as
 // the CPU's own string moves do.
 //
-// FarFill calls a routine of its own (far.S), which keeps every register
-// but those named here: bytes up to a doubleword boundary, doublewords,
-// then the bytes left, for a block of 24 bytes or more.
+// FarFill: a block of fewer than 24 bytes is one rep stosb here; a longer
+// one goes to a routine of its own (far.S), which keeps every register but
+// those named here: bytes up to a doubleword boundary, doublewords, then
+// the bytes left. (A call for every block cost the flat polygon's short
+// rows more than the doublewords saved.)
 inline void FarFill(uint16_t Segment, uint16_t Offset, uint8_t Value, uint16_t Count) {
   uint32_t To = Offset, Left = Count, Fill = Value;
-  __asm__ volatile("calll DosFarFill"
+  __asm__ volatile(".code16\n\t"
+                   "cmpw $24, %%cx\n\t"
+                   "jb 1f\n\t"
+                   "calll DosFarFill\n" // leaves CX = 0: the rep stosb after it stores nothing
+                   "1:\n\t"
+                   "pushw %%es\n\t"
+                   "movw %%dx, %%es\n\t"
+                   "rep stosb\n\t"
+                   "popw %%es\n\t"
+                   ".code16gcc"
                    : "+D"(To), "+c"(Left), "+a"(Fill)
                    : "d"(Segment)
                    : "memory", "cc");
