@@ -11,7 +11,8 @@
 // its width). An aligned doubleword never crosses the segment's end, so a
 // block that wraps at 0xFFFF wraps as byte stores do. Below FILL_WHOLE the
 // split's own instructions would cost more than the iterations it saves:
-// the block is the first run alone. The three runs are always made (a run
+// the block is the first run alone (FarFill, pc_target.h, stores such a
+// block itself and calls this only from FILL_WHOLE bytes on). The three runs are always made (a run
 // of none costs a cycle), so that ES is loaded just before the stores.
 // 16-bit code: DI and CX are the 16-bit registers, DI wraps within the
 // segment.
