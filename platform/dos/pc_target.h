@@ -204,6 +204,39 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 #undef PC_TEXEL_STEP
 #undef PC_TEXEL
 
+// The level runs: the two pixels of a word from two sums, a step apart
+// and each stepped twice a step a pair (EDX the first, EBX the second, ECX
+// the pair's step), their top bytes shifted into AX second first, so that
+// the first lands in AL: five instructions a pair and two for the loop.
+// EDI: the offset in its low half, minus the pairs in its high half, as in
+// FarTexels.
+inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
+                      uint32_t Step) {
+  if (Count < 1) return;
+  uint32_t Dest = Offset | static_cast<uint32_t>(-(Count >> 1)) << 16;
+  uint32_t Scratch = Segment, Second = Level + Step;
+  __asm__ volatile("movw %%ax, %%fs\n\t"
+                   "testl $0xFFFF0000, %%edi\n\t"
+                   "jz 2f\n"
+                   "1:\n\t"
+                   "shldl $8, %%ebx, %%eax\n\t"
+                   "shldl $8, %%edx, %%eax\n\t"
+                   "addl %%ecx, %%edx\n\t"
+                   "addl %%ecx, %%ebx\n\t"
+                   "movw %%ax, %%fs:(%%di)\n\t"
+                   "addl $0x10002, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "testw $1, %%si\n\t"
+                   "jz 3f\n\t"
+                   "shldl $8, %%edx, %%eax\n\t"
+                   "movb %%al, %%fs:(%%di)\n"
+                   "3:"
+                   : "+a"(Scratch), "+b"(Second), "+d"(Level), "+D"(Dest)
+                   : "c"(Step * 2), "S"(Count)
+                   : "memory", "cc");
+}
+
 // BIOS and DOS services may change any 16-bit register they do not return
 // a result in (some video BIOSes change BP, SI and DI), so every call saves
 // the 32-bit registers around the interrupt.

@@ -23,9 +23,16 @@ const int32_t LEVEL_SHIFT = 16 + 4;
 // The row's span, its first pixel's level and the level's step come from
 // TexSpan, as a textured row's U does: the same pixels, and the polygon's
 // rate for rows whose crossings lie less than a pixel apart. A plane whose
-// first and last level lie in the ramp (worked out in 64 bits, so that no
-// step wraps unseen) has every level between in it, and goes without the
-// clamp, two pixels a word store (its pixels of a row are consecutive bytes).
+// first and last level lie in the ramp has every level between in it, and
+// goes without the clamp through the platform's run of levels (pc::FarLevels:
+// two pixels a word store, its pixels of a row being consecutive bytes), its
+// levels shifted to the top byte with the ramp's first register added
+// there. Levels in the ramp lie below 2^28, and a plane has at most 80
+// pixels: with a step under 2^24 the last pixel's level lies within
+// 79 x 2^24 of the first's, so the check in 32 bits cannot wrap. A steeper
+// plane (16 levels or more from one of its pixels to the next) is short
+// where it lies in the ramp; it goes with the clamp, which leaves every
+// level in the ramp as it is.
 void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
   TEXSPAN Span;
   if (!TexSpan(Left, Right, &Span)) return;
@@ -33,32 +40,27 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
   const int32_t Darkest = Left->Keyed - 1;
   const uint8_t Base = static_cast<uint8_t>(Left->Shade);
   const int32_t End = Span.End, Step = Span.UStep;
+  const uint32_t Beyond = static_cast<uint32_t>(Darkest + 1) << LEVEL_SHIFT, SMALL = 1u << 24;
+  const bool Small = static_cast<uint32_t>(Step) + SMALL < 2 * SMALL;
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
     int32_t Level = Span.U[Plane];
     MAPMASK(static_cast<int16_t>(1 << Plane));
     const int32_t Count = (End - 1 - Start) / 4 + 1;
-    const int64_t Last = static_cast<int64_t>(Level) + static_cast<int64_t>(Count - 1) * Step;
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
-    if (Level < 0 || Last < 0 || (Level >> LEVEL_SHIFT) > Darkest ||
-        (Last >> LEVEL_SHIFT) > Darkest) {
-      for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
-        int32_t Whole = Level >> LEVEL_SHIFT;
-        Whole = Whole < 0 ? 0 : Whole > Darkest ? Darkest : Whole;
-        pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + Whole));
-      }
+    if (Small && static_cast<uint32_t>(Level) < Beyond &&
+        static_cast<uint32_t>(Level + (Count - 1) * Step) < Beyond) {
+      pc::FarLevels(pc::VIDEO_SEGMENT, At, Count,
+                    (static_cast<uint32_t>(Level) << 4) + (static_cast<uint32_t>(Base) << 24),
+                    static_cast<uint32_t>(Step) << 4);
       continue;
     }
-    int32_t Pixels = Count;
-    for (; Pixels >= 2; Pixels -= 2, At = static_cast<uint16_t>(At + 2)) {
-      const uint8_t First = static_cast<uint8_t>(Base + (Level >> LEVEL_SHIFT));
-      Level += Step;
-      const uint8_t Second = static_cast<uint8_t>(Base + (Level >> LEVEL_SHIFT));
-      Level += Step;
-      pc::Poke16(pc::VIDEO_SEGMENT, At, static_cast<uint16_t>(First | Second << 8));
+    for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
+      int32_t Whole = Level >> LEVEL_SHIFT;
+      Whole = Whole < 0 ? 0 : Whole > Darkest ? Darkest : Whole;
+      pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + Whole));
     }
-    if (Pixels > 0) pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + (Level >> LEVEL_SHIFT)));
   }
 }
 
