@@ -1,7 +1,7 @@
 // The texel and level runs of the platform interface (pc.h) for the
 // targets whose stores go to the software adapter (the host and the page):
-// the plain loops of their formulas, through Poke8 and Poke16, which their pc_target.h
-// defines before it includes this.
+// the plain loops of their formulas, through Poke8 and Poke16, which
+// their pc_target.h defines before it includes this.
 #ifndef PLATFORM_HOST_PC_TEXELS_H
 #define PLATFORM_HOST_PC_TEXELS_H
 
