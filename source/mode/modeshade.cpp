@@ -102,18 +102,17 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
   const int32_t End = Span.End, Step = Span.UStep;
   const uint32_t Beyond = static_cast<uint32_t>(Darkest + 1) << LEVEL_SHIFT, SMALL = 1u << 24;
   const bool Small = static_cast<uint32_t>(Step) + SMALL < 2 * SMALL;
+  const uint32_t First = static_cast<uint32_t>(Base) << 24, Steps = static_cast<uint32_t>(Step) << 4;
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
     int32_t Level = Span.U[Plane];
     MAPMASK(static_cast<int16_t>(1 << Plane));
-    const int32_t Count = (End - 1 - Start) / 4 + 1;
+    const int32_t Count = ((End - 1 - Start) >> 2) + 1;
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
     if (Small && static_cast<uint32_t>(Level) < Beyond &&
         static_cast<uint32_t>(Level + (Count - 1) * Step) < Beyond) {
-      pc::FarLevels(pc::VIDEO_SEGMENT, At, Count,
-                    (static_cast<uint32_t>(Level) << 4) + (static_cast<uint32_t>(Base) << 24),
-                    static_cast<uint32_t>(Step) << 4);
+      pc::FarLevels(pc::VIDEO_SEGMENT, At, Count, (static_cast<uint32_t>(Level) << 4) + First, Steps);
       continue;
     }
     for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
@@ -163,17 +162,21 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
     Texels[i] = {Level, 0};
   }
   // The slope across a row of the plane through the three consecutive
-  // vertices that span the most area, as for the textured polygon.
-  double Across = 0, Most = 0;
+  // vertices that span the most area, as for the textured polygon. The
+  // products are whole numbers in 32 bits (differences of coordinates
+  // below 2^14, of levels below 2^12), exact as in doubles: only the
+  // quotient is rounded.
+  double Across = 0;
+  int32_t Most = 0;
   for (int16_t i = 0; i < n; ++i) {
     const int16_t j = static_cast<int16_t>((i + 1) % n), k = static_cast<int16_t>((i + 2) % n);
-    const double Ax = Points[j].x - Points[i].x, Ay = Points[j].y - Points[i].y;
-    const double Bx = Points[k].x - Points[i].x, By = Points[k].y - Points[i].y;
-    const double Area = Ax * By - Bx * Ay;
+    const int32_t Ax = Points[j].x - Points[i].x, Ay = Points[j].y - Points[i].y;
+    const int32_t Bx = Points[k].x - Points[i].x, By = Points[k].y - Points[i].y;
+    const int32_t Area = Ax * By - Bx * Ay;
     if ((Area < 0 ? -Area : Area) <= Most) continue;
     Most = Area < 0 ? -Area : Area;
-    const double Au = Texels[j].x - Texels[i].x, Bu = Texels[k].x - Texels[i].x;
-    Across = (Au * By - Bu * Ay) / Area;
+    const int32_t Au = Texels[j].x - Texels[i].x, Bu = Texels[k].x - Texels[i].x;
+    Across = static_cast<double>(Au * By - Bu * Ay) / Area;
   }
   const double Steepest = 4096;
   Across = Across < -Steepest ? -Steepest : Across > Steepest ? Steepest : Across;
