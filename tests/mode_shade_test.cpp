@@ -192,7 +192,8 @@ void RowStepByStep(GRAPHICSMODE &mode, const EDGESCAN &left, const EDGESCAN &rig
   TEXSPAN span;
   if (!mode.TexSpan(&left, &right, &span)) return;
   for (int plane = 0; plane < 4; ++plane)
-    for (int x = span.Start[plane], level = span.U[plane]; x < span.End; x += 4, level += span.UStep)
+    for (int x = span.Start[plane], level = span.U[plane]; x < span.End;
+         x += 4, level += span.UStep)
       (*picture)[static_cast<size_t>(left.Y * 320 + x)] =
           static_cast<int16_t>(left.Shade + std::min(std::max(level >> 20, 0), left.Keyed - 1));
 }
@@ -261,7 +262,8 @@ TEST_F(ModeShadeTest, AsDrawnStepByStep) {
   int k = 0;
   for (const std::vector<INTPOINT> &p : fixture::PolygonShapes()) {
     std::vector<int16_t> levels;
-    for (size_t i = 0; i < p.size(); ++i) levels.push_back(static_cast<int16_t>((k * 53 + i * 97) % 260));
+    for (size_t i = 0; i < p.size(); ++i)
+      levels.push_back(static_cast<int16_t>((k * 53 + i * 97) % 260));
     cases.push_back({p, levels, 32, 16});
     ++k;
   }
@@ -271,7 +273,8 @@ TEST_F(ModeShadeTest, AsDrawnStepByStep) {
   for (int c = 0; c < 400; ++c) {
     const int scale = scales[c % 8];
     const int16_t n = static_cast<int16_t>(3 + c % 2);
-    const int cx = static_cast<int>(random() % 320), cy = static_cast<int>(random() % 400) - (c % 7 == 0 ? 3000 : 0);
+    const int cx = static_cast<int>(random() % 320),
+              cy = static_cast<int>(random() % 400) - (c % 7 == 0 ? 3000 : 0);
     Case one{{}, {}, ramps[c % 5][0], ramps[c % 5][1]};
     // Corners in order round a centre, so the polygon is convex.
     for (int16_t i = 0; i < n; ++i) {
@@ -280,7 +283,8 @@ TEST_F(ModeShadeTest, AsDrawnStepByStep) {
       const double squash = c % 3 == 0 ? 0.02 : 1.0;
       one.p.push_back({static_cast<int16_t>(std::lround(cx + reach * std::cos(turn))),
                        static_cast<int16_t>(std::lround(cy + reach * squash * std::sin(turn)))});
-      one.levels.push_back(static_cast<int16_t>(static_cast<int>(random() % (16 * one.count + 80)) - 40));
+      one.levels.push_back(
+          static_cast<int16_t>(static_cast<int>(random() % (16 * one.count + 80)) - 40));
     }
     cases.push_back(one);
   }
@@ -310,7 +314,8 @@ TEST_F(ModeShadeTest, RowsAsDrawnStepByStep) {
     EDGESCAN sides[2] = {};
     const int32_t *ramp = ramps[c % 5];
     const int32_t top = (ramp[1] - 1) << 20;
-    const int32_t width = c % 4 == 0 ? static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 400);
+    const int32_t width =
+        c % 4 == 0 ? static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 400);
     const int32_t x = static_cast<int32_t>(random() % 440) - 60;
     for (int s = 0; s < 2; ++s) {
       EDGESCAN &side = sides[s];
@@ -323,7 +328,9 @@ TEST_F(ModeShadeTest, RowsAsDrawnStepByStep) {
       side.Numerator = static_cast<int32_t>(random() % static_cast<uint32_t>(side.Denominator));
       // Levels within two levels of the ramp's ends, or anywhere in it.
       const int32_t near = static_cast<int32_t>(random() % (4 << 20)) - (2 << 20);
-      side.U = c % 3 == 0 ? near : c % 3 == 1 ? top + near : static_cast<int32_t>(random() % (top + 1u));
+      side.U = c % 3 == 0   ? near
+               : c % 3 == 1 ? top + near
+                            : static_cast<int32_t>(random() % (top + 1u));
       side.UAcross = static_cast<double>(static_cast<int32_t>(random() % (1u << 29)) - (1 << 28)) /
                      static_cast<double>(1 << (random() % 12));
     }
@@ -348,9 +355,15 @@ TEST_F(ModeShadeTest, LevelRunsAsTheFormula) {
     int32_t count;
     uint32_t level, step;
   } runs[] = {
-      {100, 0, 0, 0x100'0000},        {100, 1, 0x2000'0000, 0},       {101, 2, 0x1FF'FFFF, 1},
-      {101, 3, 0xFF00'0000, 0x80'0000}, {8, 4, 0x1234'5678, 0xFFF0'0000}, {9, 5, 0xFFFF'FFFF, 1},
-      {10, 16, 0x8000'0000, 0x1000'0001}, {11, 79, 0x3F0'0000, 0x3'3333}, {0x8000, 80, 0xFFFF'0000, 0xFFFC'0000},
+      {100, 0, 0, 0x100'0000},
+      {100, 1, 0x2000'0000, 0},
+      {101, 2, 0x1FF'FFFF, 1},
+      {101, 3, 0xFF00'0000, 0x80'0000},
+      {8, 4, 0x1234'5678, 0xFFF0'0000},
+      {9, 5, 0xFFFF'FFFF, 1},
+      {10, 16, 0x8000'0000, 0x1000'0001},
+      {11, 79, 0x3F0'0000, 0x3'3333},
+      {0x8000, 80, 0xFFFF'0000, 0xFFFC'0000},
       {0xFFFF - 80, 80, 0, 0x333'3333},
   };
   for (const Run &r : runs) {

@@ -211,10 +211,10 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 // offset in its low half, minus the passes of four in its high half, as
 // in FarTexels; SI the count, whose low bits say what is left after them.
 #define PC_LEVEL_PAIR(to)                                                                          \
-  "shldl $8, %%ebx, %%eax\n\t"                                                                    \
-  "shldl $8, %%edx, %%eax\n\t"                                                                    \
-  "addl %%ecx, %%edx\n\t"                                                                         \
-  "addl %%ecx, %%ebx\n\t"                                                                         \
+  "shldl $8, %%ebx, %%eax\n\t"                                                                     \
+  "shldl $8, %%edx, %%eax\n\t"                                                                     \
+  "addl %%ecx, %%edx\n\t"                                                                          \
+  "addl %%ecx, %%ebx\n\t"                                                                          \
   "movw %%ax, %%fs:" to "(%%di)\n\t"
 
 inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,

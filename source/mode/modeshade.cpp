@@ -102,7 +102,8 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
   const int32_t End = Span.End, Step = Span.UStep;
   const uint32_t Beyond = static_cast<uint32_t>(Darkest + 1) << LEVEL_SHIFT, SMALL = 1u << 24;
   const bool Small = static_cast<uint32_t>(Step) + SMALL < 2 * SMALL;
-  const uint32_t First = static_cast<uint32_t>(Base) << 24, Steps = static_cast<uint32_t>(Step) << 4;
+  const uint32_t First = static_cast<uint32_t>(Base) << 24;
+  const uint32_t Steps = static_cast<uint32_t>(Step) << 4;
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
@@ -112,7 +113,8 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
     if (Small && static_cast<uint32_t>(Level) < Beyond &&
         static_cast<uint32_t>(Level + (Count - 1) * Step) < Beyond) {
-      pc::FarLevels(pc::VIDEO_SEGMENT, At, Count, (static_cast<uint32_t>(Level) << 4) + First, Steps);
+      pc::FarLevels(pc::VIDEO_SEGMENT, At, Count, (static_cast<uint32_t>(Level) << 4) + First,
+                    Steps);
       continue;
     }
     for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {

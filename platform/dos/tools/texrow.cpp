@@ -66,7 +66,8 @@ bool Run(const uint8_t *Texels, int32_t m, uint16_t At, int32_t Count, uint8_t S
 // One run of levels, Count pixels from At; whether every byte is as it should be.
 bool LevelRun(uint16_t At, int32_t Count) {
   const uint32_t Level = Random() << 8 | (Random() & 0xFF), Step = Random() << 12 ^ Random();
-  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE, static_cast<uint16_t>(Count + 2));
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE,
+              static_cast<uint16_t>(Count + 2));
   pc::FarLevels(pc::VIDEO_SEGMENT, At, Count, Level, Step);
   bool Same = pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1)) == 0xEE &&
               pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + Count)) == 0xEE;
@@ -133,14 +134,17 @@ int main() {
   }
   int32_t LevelRuns = 0, LevelsDiffer = 0;
   for (int32_t Count = 0; Count <= 80; ++Count)
-    for (uint16_t At = 100; At < 102; ++At, ++LevelRuns) LevelsDiffer += !LevelRun(At, Count);
+    for (uint16_t At = 100; At < 102; ++At, ++LevelRuns)
+      LevelsDiffer += !LevelRun(At, Count);
   for (int32_t k = 0; k < 1000; ++k, ++LevelRuns)
-    LevelsDiffer += !LevelRun(static_cast<uint16_t>(1 + Random() % 0xFC00), 1 + static_cast<int32_t>(Random() % 80));
+    LevelsDiffer += !LevelRun(static_cast<uint16_t>(1 + Random() % 0xFC00),
+                              1 + static_cast<int32_t>(Random() % 80));
   pc::SetVideoMode(0x03);
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
   int32_t Cases = 0;
   const int32_t Wrong = Edges(&Cases);
   printf("TEXROW %ld edges, %ld differ\n", static_cast<long>(Cases), static_cast<long>(Wrong));
-  printf("TEXROW %ld level runs, %ld differ\n", static_cast<long>(LevelRuns), static_cast<long>(LevelsDiffer));
+  printf("TEXROW %ld level runs, %ld differ\n", static_cast<long>(LevelRuns),
+         static_cast<long>(LevelsDiffer));
   return Differ != 0 || Wrong != 0 || LevelsDiffer != 0;
 }
