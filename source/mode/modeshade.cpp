@@ -202,11 +202,13 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
   // The rows above the page draw nothing: the sides go down to row 0 at once.
   if (Sides[0].Y < 0 && (!TexSkipTo(&Sides[0], 0) || !TexSkipTo(&Sides[1], 0))) return;
   // Most rows stay on both sides' edges: stepped here, the rest by
-  // TexStepEdge, after which the levels' steps are set up again.
+  // TexStepEdge, after which the levels' steps are set up again. A row
+  // whose crossings both lie left of column 0 has no pixel on the page
+  // (TexSpan's first pixel would lie at 0, its end at 0 or before).
   LEVELSTEP Steps[2];
   StartLevels(Sides, Steps);
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
-    ShadeScanOutLine(&Sides[0], &Sides[1]);
+    if ((Sides[0].X & Sides[1].X) >= 0) ShadeScanOutLine(&Sides[0], &Sides[1]);
     if (StepWithinBoth(Sides, Steps)) continue;
     if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;
     StartLevels(Sides, Steps);
