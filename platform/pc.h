@@ -52,6 +52,15 @@ inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade);
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels);
 
+// A run of levels, the inner loop of a shaded row: FarLevels stores Count
+// pixels (none when Count < 1) at Offset, Offset + 1, ... of Segment;
+// pixel i is the top byte of Level + i Step, a 32-bit sum modulo 2^32,
+// two pixels a word store (the first in the low byte), an odd last one a
+// byte store: the same stores in the same order on every target. The
+// caller sees to it that Offset + Count lies within the segment.
+inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
+                      uint32_t Step);
+
 // Video BIOS, int 10h. SetVideoMode: AH = 00h, AL = Mode, nothing else set.
 // SetDacBlock: AX = 1012h, BX = First, CX = Count, ES:DX = Table of Count
 // red, green, blue triples. Results and flags are not examined.

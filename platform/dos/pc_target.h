@@ -214,6 +214,47 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 #undef PC_TEXEL_STEP
 #undef PC_TEXEL
 
+// The level runs: the two pixels of a word from two sums a step apart,
+// each stepped by two steps a word (EDX the first, EBX the second, ECX the
+// two steps), their top bytes shifted into AX second first, so that the
+// first lands in AL: five instructions a word, two words a pass. EDI: the
+// offset in its low half, minus the passes of four in its high half, as
+// in FarTexels; SI the count, whose low bits say what is left after them.
+#define PC_LEVEL_PAIR(to)                                                                          \
+  "shldl $8, %%ebx, %%eax\n\t"                                                                     \
+  "shldl $8, %%edx, %%eax\n\t"                                                                     \
+  "addl %%ecx, %%edx\n\t"                                                                          \
+  "addl %%ecx, %%ebx\n\t"                                                                          \
+  "movw %%ax, %%fs:" to "(%%di)\n\t"
+
+inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
+                      uint32_t Step) {
+  if (Count < 1) return;
+  uint32_t Dest = Offset | static_cast<uint32_t>(-(Count >> 2)) << 16;
+  uint32_t Scratch = Segment, Second = Level + Step;
+  __asm__ volatile("movw %%ax, %%fs\n\t"
+                   "testl $0xFFFF0000, %%edi\n\t"
+                   "jz 2f\n"
+                   "1:\n\t" PC_LEVEL_PAIR("") PC_LEVEL_PAIR("2")
+                   "addl $0x10004, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "testw $2, %%si\n\t"
+                   "jz 3f\n\t" PC_LEVEL_PAIR("")
+                   "addw $2, %%di\n"
+                   "3:\n\t"
+                   "testw $1, %%si\n\t"
+                   "jz 4f\n\t"
+                   "shldl $8, %%edx, %%eax\n\t"
+                   "movb %%al, %%fs:(%%di)\n"
+                   "4:"
+                   : "+a"(Scratch), "+b"(Second), "+d"(Level), "+D"(Dest)
+                   : "c"(Step * 2), "S"(Count)
+                   : "memory", "cc");
+}
+
+#undef PC_LEVEL_PAIR
+
 // BIOS and DOS services may change any 16-bit register they do not return
 // a result in (some video BIOSes change BP, SI and DI), so every call saves
 // the 32-bit registers around the interrupt.

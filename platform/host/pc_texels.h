@@ -1,7 +1,7 @@
-// The texel runs of the platform interface (pc.h) for the targets whose
-// stores go to the software adapter (the host and the page): the plain
-// loop of the formula, through Poke8 and Poke16, which their pc_target.h
-// defines before it includes this.
+// The texel and level runs of the platform interface (pc.h) for the
+// targets whose stores go to the software adapter (the host and the page):
+// the plain loops of their formulas, through Poke8 and Poke16, which
+// their pc_target.h defines before it includes this.
 #ifndef PLATFORM_HOST_PC_TEXELS_H
 #define PLATFORM_HOST_PC_TEXELS_H
 
@@ -34,6 +34,16 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
   }
   if (Count > 0)
     Poke8(Segment, Offset, static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade));
+}
+
+inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
+                      uint32_t Step) {
+  for (; Count >= 2; Count -= 2, Offset = static_cast<uint16_t>(Offset + 2)) {
+    const uint32_t Second = Level + Step;
+    Poke16(Segment, Offset, static_cast<uint16_t>(Level >> 24 | (Second >> 24) << 8));
+    Level = Second + Step;
+  }
+  if (Count > 0) Poke8(Segment, Offset, static_cast<uint8_t>(Level >> 24));
 }
 
 } // namespace pc

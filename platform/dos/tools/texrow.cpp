@@ -14,6 +14,13 @@
 //
 //   TEXROW 1000000 edges, 0 differ
 //
+// Then the shaded rows' run, pc::FarLevels, drawn and read back as the
+// texel runs are, against its formula (pixel i the top byte of Level +
+// i Step): every count from 0 to 80 from odd and even offsets, then
+// random runs; a third line:
+//
+//   TEXROW 1162 level runs, 0 differ
+//
 // The maps come from the heap (the 256 x 256 one beyond the program's
 // segment where there is memory there): the loop reaches them with 32-bit
 // addresses.
@@ -53,6 +60,20 @@ bool Run(const uint8_t *Texels, int32_t m, uint16_t At, int32_t Count, uint8_t S
     const uint8_t Want = static_cast<uint8_t>(Texels[(v >> 16) * Width + (u >> 16)] + Shade);
     Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Want;
   }
+  return Same;
+}
+
+// One run of levels, Count pixels from At; whether every byte is as it should be.
+bool LevelRun(uint16_t At, int32_t Count) {
+  const uint32_t Level = Random() << 8 | (Random() & 0xFF), Step = Random() << 12 ^ Random();
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE,
+              static_cast<uint16_t>(Count + 2));
+  pc::FarLevels(pc::VIDEO_SEGMENT, At, Count, Level, Step);
+  bool Same = pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1)) == 0xEE &&
+              pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + Count)) == 0xEE;
+  uint32_t l = Level;
+  for (int32_t i = 0; i < Count; ++i, l += Step)
+    Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == (l >> 24);
   return Same;
 }
 
@@ -111,10 +132,19 @@ int main() {
     const uint16_t At = static_cast<uint16_t>(1 + Random() % 0xFC00);
     Differ += !Run(Maps[m], m, At, Count, static_cast<uint8_t>(Random()));
   }
+  int32_t LevelRuns = 0, LevelsDiffer = 0;
+  for (int32_t Count = 0; Count <= 80; ++Count)
+    for (uint16_t At = 100; At < 102; ++At, ++LevelRuns)
+      LevelsDiffer += !LevelRun(At, Count);
+  for (int32_t k = 0; k < 1000; ++k, ++LevelRuns)
+    LevelsDiffer += !LevelRun(static_cast<uint16_t>(1 + Random() % 0xFC00),
+                              1 + static_cast<int32_t>(Random() % 80));
   pc::SetVideoMode(0x03);
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
   int32_t Cases = 0;
   const int32_t Wrong = Edges(&Cases);
   printf("TEXROW %ld edges, %ld differ\n", static_cast<long>(Cases), static_cast<long>(Wrong));
-  return Differ != 0 || Wrong != 0;
+  printf("TEXROW %ld level runs, %ld differ\n", static_cast<long>(LevelRuns),
+         static_cast<long>(LevelsDiffer));
+  return Differ != 0 || Wrong != 0 || LevelsDiffer != 0;
 }
