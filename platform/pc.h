@@ -48,6 +48,18 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade);
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels);
+// RowTexels is the same run into the program's memory, laid out for a row
+// that goes to the page a plane at a time: pixel i at
+//   Row[(i & 3) * ROW_PLANE + (i >> 2)],
+// byte stores. Row lies in the program's segment (its stack or its data,
+// below 64 KiB) and the caller sees to it that every texel lies in the map.
+// FarCopy stores Count bytes from the program's memory at From (anywhere)
+// at Offset, Offset + 1, ... of Segment, two a word store (the first in the
+// low byte), an odd last one a byte store; Offset + Count lies within the
+// segment.
+const int32_t ROW_PLANE = 80;
+inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels);
+inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count);
 
 // Video BIOS, int 10h. SetVideoMode: AH = 00h, AL = Mode, nothing else set.
 // SetDacBlock: AX = 1012h, BX = First, CX = Count, ES:DX = Table of Count

@@ -18,28 +18,38 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
   return Whole < 0 ? 0 : Whole >= Size ? Size - 1 : Whole;
 }
 
+// Whether the texel coordinates First + BIAS + k Step (16.16), k = 0 to
+// Steps - 1, all lie in the map's Size: the first and the last decide. The
+// last is worked out in 32 bits where it cannot wrap (the first in the map,
+// below 2^26, and (Steps - 1) |Step| below 2^9 2^21 = 2^30), else in 64.
+bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
+  const int32_t High = Size << 16;
+  if (First < -BIAS || First >= High - BIAS) return false;
+  const int32_t From = First + BIAS;
+  if (Steps <= 512 && static_cast<uint32_t>(Step + (1 << 21)) < (1u << 22)) {
+    const int32_t Last = From + (Steps - 1) * Step;
+    return Last >= 0 && Last < High;
+  }
+  const int64_t Last = From + static_cast<int64_t>(Steps - 1) * Step;
+  return Last >= 0 && Last < High;
+}
+
 // Steps texels of a row from (U, V), each next one (UStep, VStep) further
-// (16.16), into Out, each plus Shade. Where the first and the last lie in
-// the map (worked out in 64 bits, so that no step wraps unseen) every one
-// between does, and the clamp is left out.
-void RunOfTexels(uint8_t *Out, int32_t Steps, int32_t U, int32_t V, int32_t UStep, int32_t VStep,
-                 const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight, uint8_t Shade) {
-  const int64_t UFirst = static_cast<int64_t>(U) + BIAS, VFirst = static_cast<int64_t>(V) + BIAS;
-  const int64_t ULast = UFirst + static_cast<int64_t>(Steps - 1) * UStep;
-  const int64_t VLast = VFirst + static_cast<int64_t>(Steps - 1) * VStep;
-  const int64_t UHigh = static_cast<int64_t>(MapWidth) << 16;
-  const int64_t VHigh = static_cast<int64_t>(MapHeight) << 16;
-  if (UFirst < 0 || ULast < 0 || UFirst >= UHigh || ULast >= UHigh || VFirst < 0 || VLast < 0 ||
-      VFirst >= VHigh || VLast >= VHigh) {
-    for (int32_t k = 0; k < Steps; ++k, U += UStep, V += VStep)
-      Out[k] = static_cast<uint8_t>(
-          Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
+// (16.16), each plus Shade, into the row's pixels At, At + 1, ..., which
+// lie by plane: pixel x of the row at Row[(x & 3) * ROW_PLANE + (x >> 2)].
+// A run that starts a plane's pass (At a multiple of 4) and whose texels all
+// lie in the map goes through the platform's loop without the clamp.
+void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U, int32_t V, int32_t UStep,
+                 int32_t VStep, const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight,
+                 uint8_t Shade) {
+  if ((At & 3) == 0 && Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)) {
+    pc::TexelSteps(UStep, VStep, MapWidth, Shade);
+    pc::RowTexels(Row + (At >> 2), Steps, U + BIAS, V + BIAS, Texels);
     return;
   }
-  U = static_cast<int32_t>(UFirst);
-  V = static_cast<int32_t>(VFirst);
-  for (const uint8_t *End = Out + Steps; Out < End; ++Out, U += UStep, V += VStep)
-    *Out = static_cast<uint8_t>(Texels[(V >> 16) * MapWidth + (U >> 16)] + Shade);
+  for (int32_t k = 0; k < Steps; ++k, ++At, U += UStep, V += VStep)
+    Row[(At & 3) * pc::ROW_PLANE + (At >> 2)] = static_cast<uint8_t>(
+        Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
 }
 
 // u / z, v / z and 1 / z where an edge crosses a row, and the column.
@@ -70,7 +80,7 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     if (Points[i].y > Bottom) Bottom = Points[i].y;
   }
   const int32_t First = Top < 0 ? 0 : Top, End = Bottom > Length ? Length : Bottom;
-  uint8_t Row[320 + 4];
+  uint8_t Row[4 * pc::ROW_PLANE];
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
   for (int32_t y = First; y < End; ++y) {
     // The two crossings of this row: a convex polygon has two edges that
@@ -118,24 +128,22 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
       At(Next, U1, V1);
       const int32_t Steps = Next - x;
       const int32_t UStep = (U1 - U) / Steps, VStep = (V1 - V) / Steps;
-      RunOfTexels(Row + (x - From), Steps, U, V, UStep, VStep, Map->Texels, MapWidth, MapHeight,
+      RunOfTexels(Row, x - From, Steps, U, V, UStep, VStep, Map->Texels, MapWidth, MapHeight,
                   static_cast<uint8_t>(Shade));
       x = Next;
       U = U1;
       V = V1;
     }
-    // Each plane's pixels of the row are consecutive bytes: two a word store.
+    // Each plane's pixels of the row are consecutive bytes, and so is its
+    // part of Row: two a word store.
     const uint16_t Line = static_cast<uint16_t>(Offset + ScanTable[y]);
+    const int32_t Count = To - From;
     for (int32_t Plane = 0; Plane < 4; ++Plane) {
-      const int32_t Start = From + ((Plane - From) & 3);
-      if (Start >= To) continue;
+      const int32_t Phase = (Plane - From) & 3;
+      if (Phase >= Count) continue;
       MAPMASK(static_cast<int16_t>(1 << Plane));
-      const uint8_t *Pixel = Row + (Start - From);
-      uint16_t At16 = static_cast<uint16_t>(Line + (Start >> 2));
-      int32_t Left = (To - 1 - Start) / 4 + 1;
-      for (; Left >= 2; Left -= 2, Pixel += 8, At16 = static_cast<uint16_t>(At16 + 2))
-        pc::Poke16(pc::VIDEO_SEGMENT, At16, static_cast<uint16_t>(Pixel[0] | Pixel[4] << 8));
-      if (Left > 0) pc::Poke8(pc::VIDEO_SEGMENT, At16, Pixel[0]);
+      pc::FarCopy(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + ((From + Phase) >> 2)),
+                  Row + Phase * pc::ROW_PLANE, static_cast<uint16_t>((Count - Phase + 3) >> 2));
     }
   }
 }
