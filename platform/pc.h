@@ -61,6 +61,16 @@ const int32_t ROW_PLANE = 80;
 inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels);
 inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count);
 
+// Floating-point rounding as where doubles are the hardware's own: on a
+// target whose unit forms values in a wider format (the 387's 64-bit
+// significand), DoublePrecision sets it to round every result of +, -, *,
+// / and sqrt to 53 bits, and gives the setting that RestorePrecision puts
+// back; a routine whose values are all doubles then computes the same
+// doubles as the host, with its values kept in registers. Elsewhere both
+// do nothing. Nothing between them may form an EXTENDED value.
+inline uint16_t DoublePrecision();
+inline void RestorePrecision(uint16_t Saved);
+
 // Video BIOS, int 10h. SetVideoMode: AH = 00h, AL = Mode, nothing else set.
 // SetDacBlock: AX = 1012h, BX = First, CX = Count, ES:DX = Table of Count
 // red, green, blue triples. Results and flags are not examined.

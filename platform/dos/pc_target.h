@@ -255,6 +255,19 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
                    : "memory", "cc");
 }
 
+// The 387's precision control (bits 8 and 9 of its control word) at 53
+// bits; the control word as it was, to be loaded again.
+inline uint16_t DoublePrecision() {
+  uint16_t Saved, Control;
+  __asm__ volatile("fnstcw %0" : "=m"(Saved) : : "memory");
+  Control = static_cast<uint16_t>((Saved & ~0x0300u) | 0x0200u);
+  __asm__ volatile("fldcw %0" : : "m"(Control) : "memory");
+  return Saved;
+}
+inline void RestorePrecision(uint16_t Saved) {
+  __asm__ volatile("fldcw %0" : : "m"(Saved) : "memory");
+}
+
 // BIOS and DOS services may change any 16-bit register they do not return
 // a result in (some video BIOSes change BP, SI and DI), so every call saves
 // the 32-bit registers around the interrupt.

@@ -82,6 +82,16 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
   const int32_t First = Top < 0 ? 0 : Top, End = Bottom > Length ? Length : Bottom;
   uint8_t Row[4 * pc::ROW_PLANE];
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
+  // The values of an edge that hold for every row it crosses, for the
+  // first and the second edge found on a row: kept from row to row (the
+  // edges of a row change only at the rows of vertices).
+  struct EDGE {
+    int32_t From;
+    double w, dw, uw, duw, vw, dvw;
+  } Kept[2];
+  Kept[0].From = Kept[1].From = -1;
+  // Every value below is a double, rounded as the host rounds it.
+  const uint16_t Precision = pc::DoublePrecision();
   for (int32_t y = First; y < End; ++y) {
     // The two crossings of this row: a convex polygon has two edges that
     // hold it (an edge holds the rows from its upper end to its lower end - 1).
@@ -89,16 +99,26 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     int32_t Found = 0;
     for (int16_t i = 0; i < n && Found < 2; ++i) {
       const INTPOINT &a = Points[i], &b = Points[i + 1 == n ? 0 : i + 1];
-      const int16_t ia = i, ib = static_cast<int16_t>(i + 1 == n ? 0 : i + 1);
       const bool Down = a.y <= y && y < b.y, Up = b.y <= y && y < a.y;
       if (!Down && !Up) continue;
+      EDGE &e = Kept[Found];
+      if (e.From != i) {
+        const int16_t ib = static_cast<int16_t>(i + 1 == n ? 0 : i + 1);
+        const double wa = W[i], wb = W[ib];
+        e.From = i;
+        e.w = wa;
+        e.dw = wb - wa;
+        e.uw = Texels[i].x * wa;
+        e.duw = Texels[ib].x * wb - Texels[i].x * wa;
+        e.vw = Texels[i].y * wa;
+        e.dvw = Texels[ib].y * wb - Texels[i].y * wa;
+      }
       const double t = static_cast<double>(y - a.y) / (b.y - a.y);
-      const double wa = W[ia], wb = W[ib];
       CROSSING &c = Side[Found++];
       c.x = a.x + static_cast<double>((y - a.y) * (b.x - a.x)) / (b.y - a.y);
-      c.w = wa + (wb - wa) * t;
-      c.uw = Texels[ia].x * wa + (Texels[ib].x * wb - Texels[ia].x * wa) * t;
-      c.vw = Texels[ia].y * wa + (Texels[ib].y * wb - Texels[ia].y * wa) * t;
+      c.w = e.w + e.dw * t;
+      c.uw = e.uw + e.duw * t;
+      c.vw = e.vw + e.dvw * t;
     }
     if (Found < 2) continue;
     if (Side[1].x < Side[0].x) {
@@ -146,4 +166,5 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
                   Row + Phase * pc::ROW_PLANE, static_cast<uint16_t>((Count - Phase + 3) >> 2));
     }
   }
+  pc::RestorePrecision(Precision);
 }
