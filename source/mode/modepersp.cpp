@@ -121,24 +121,26 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
       c.vw = e.vw + e.dvw * t;
     }
     if (Found < 2) continue;
-    if (Side[1].x < Side[0].x) {
-      const CROSSING Swap = Side[0];
-      Side[0] = Side[1];
-      Side[1] = Swap;
+    // The left one and the right one (pointers: a copied structure is a
+    // call of the run-time's memcpy on DOS).
+    const CROSSING *L = &Side[0], *R = &Side[1];
+    if (R->x < L->x) {
+      L = &Side[1];
+      R = &Side[0];
     }
-    const int32_t XLeft = Ceiling(Side[0].x), XRight = Ceiling(Side[1].x);
+    const int32_t XLeft = Ceiling(L->x), XRight = Ceiling(R->x);
     const int32_t From = XLeft < 0 ? 0 : XLeft, To = XRight > Width ? Width : XRight;
     if (From >= To) continue;
-    const double Span = Side[1].x - Side[0].x;
-    const double dw = Span > 0 ? (Side[1].w - Side[0].w) / Span : 0;
-    const double duw = Span > 0 ? (Side[1].uw - Side[0].uw) / Span : 0;
-    const double dvw = Span > 0 ? (Side[1].vw - Side[0].vw) / Span : 0;
+    const double Span = R->x - L->x;
+    const double dw = Span > 0 ? (R->w - L->w) / Span : 0;
+    const double duw = Span > 0 ? (R->uw - L->uw) / Span : 0;
+    const double dvw = Span > 0 ? (R->vw - L->vw) / Span : 0;
     // The true coordinates at column x, 16.16.
     auto At = [&](int32_t x, int32_t &U, int32_t &V) {
-      const double d = x - Side[0].x;
-      const double w = Side[0].w + dw * d;
-      U = Nearest((Side[0].uw + duw * d) / w * 65536.0);
-      V = Nearest((Side[0].vw + dvw * d) / w * 65536.0);
+      const double d = x - L->x;
+      const double w = L->w + dw * d;
+      U = Nearest((L->uw + duw * d) / w * 65536.0);
+      V = Nearest((L->vw + dvw * d) / w * 65536.0);
     };
     int32_t U, V;
     At(From, U, V);
