@@ -22,15 +22,17 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // Steps - 1, all lie in the map's Size: the first and the last decide. The
 // last is worked out in 32 bits where it cannot wrap (the first in the map,
 // below 2^26, and (Steps - 1) |Step| below 2^9 2^21 = 2^30), else in 64.
-bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
+__attribute__((noinline)) bool WithinWide(int32_t From, int32_t Steps, int32_t Step, int32_t High) {
+  const int64_t Last = From + static_cast<int64_t>(Steps - 1) * Step;
+  return Last >= 0 && Last < High;
+}
+inline bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
   const int32_t High = Size << 16;
   if (First < -BIAS || First >= High - BIAS) return false;
   const int32_t From = First + BIAS;
-  if (Steps <= 512 && static_cast<uint32_t>(Step + (1 << 21)) < (1u << 22)) {
-    const int32_t Last = From + (Steps - 1) * Step;
-    return Last >= 0 && Last < High;
-  }
-  const int64_t Last = From + static_cast<int64_t>(Steps - 1) * Step;
+  if (Steps > 512 || static_cast<uint32_t>(Step + (1 << 21)) >= (1u << 22))
+    return WithinWide(From, Steps, Step, High);
+  const int32_t Last = From + (Steps - 1) * Step;
   return Last >= 0 && Last < High;
 }
 
