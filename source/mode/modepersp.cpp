@@ -21,7 +21,8 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // Whether the texel coordinates First + BIAS + k Step (16.16), k = 0 to
 // Steps - 1, all lie in the map's Size: the first and the last decide. The
 // last is worked out in 32 bits where it cannot wrap (the first in the map,
-// below 2^26, and (Steps - 1) |Step| below 2^9 2^21 = 2^30), else in 64.
+// below 2^26, and (Steps - 1) |Step| below 2^9 2^21 = 2^30), else in 64
+// (a call of its own: the quick case is inline).
 __attribute__((noinline)) bool WithinWide(int32_t From, int32_t Steps, int32_t Step, int32_t High) {
   const int64_t Last = From + static_cast<int64_t>(Steps - 1) * Step;
   return Last >= 0 && Last < High;
