@@ -139,11 +139,23 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     const double duw = Span > 0 ? (R->uw - L->uw) / Span : 0;
     const double dvw = Span > 0 ? (R->vw - L->vw) / Span : 0;
     // The true coordinates at column x, 16.16.
+    // At the row's end (To, up to a pixel past the right crossing) the
+    // values are carried past the crossing, and on a sliver of a row 1 / z
+    // may reach 0 or below and u, v any size: there the right crossing's
+    // own values are taken, so that nothing is divided by 0 (a fault of the
+    // 387 on DOS) and the coordinates stay within 16384 texels (their
+    // differences within 32 bits).
     auto At = [&](int32_t x, int32_t &U, int32_t &V) {
       const double d = x - L->x;
-      const double w = L->w + dw * d;
-      U = Nearest((L->uw + duw * d) / w * 65536.0);
-      V = Nearest((L->vw + dvw * d) / w * 65536.0);
+      double w = L->w + dw * d, uw = L->uw + duw * d, vw = L->vw + dvw * d;
+      if (x == To && !(w > 0 && uw < 16384 * w && -uw < 16384 * w && vw < 16384 * w &&
+                       -vw < 16384 * w)) {
+        w = R->w;
+        uw = R->uw;
+        vw = R->vw;
+      }
+      U = Nearest(uw / w * 65536.0);
+      V = Nearest(vw / w * 65536.0);
     };
     int32_t U, V;
     At(From, U, V);
