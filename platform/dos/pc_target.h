@@ -146,8 +146,8 @@ inline TEXELSTEPS TexelRun;
 
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   const int32_t VWhole = DV >> 16;
-  TexelRun.Row[0] = (VWhole + 1) * Width;
   TexelRun.Row[1] = VWhole * Width;
+  TexelRun.Row[0] = TexelRun.Row[1] + Width;
   TexelRun.UWhole = DU >> 16;
   TexelRun.UPart = static_cast<uint16_t>(DU);
   TexelRun.VPart = static_cast<uint16_t>(DV);

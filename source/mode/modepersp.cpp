@@ -95,6 +95,7 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
   Kept[0].From = Kept[1].From = -1;
   // Every value below is a double, rounded as the host rounds it.
   const uint16_t Precision = pc::DoublePrecision();
+  int32_t Mask = 0; // the Map Mask this call wrote last (0: none yet)
   for (int32_t y = First; y < End; ++y) {
     // The two crossings of this row: a convex polygon has two edges that
     // hold it (an edge holds the rows from its upper end to its lower end - 1).
@@ -174,11 +175,17 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     // Each plane's pixels of the row are consecutive bytes, and so is its
     // part of Row: two a word store.
     const uint16_t Line = static_cast<uint16_t>(Offset + ScanTable[y]);
+    // The planes go 0 to 3 on even rows and 3 to 0 on odd ones, so that a
+    // row's first plane is often the last one's and its Map Mask is there.
     const int32_t Count = To - From;
-    for (int32_t Plane = 0; Plane < 4; ++Plane) {
+    for (int32_t k = 0; k < 4; ++k) {
+      const int32_t Plane = y & 1 ? 3 - k : k;
       const int32_t Phase = (Plane - From) & 3;
       if (Phase >= Count) continue;
-      MAPMASK(static_cast<int16_t>(1 << Plane));
+      if (Mask != 1 << Plane) {
+        Mask = 1 << Plane;
+        MAPMASK(static_cast<int16_t>(Mask));
+      }
       pc::FarCopy(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + ((From + Phase) >> 2)),
                   Row + Phase * pc::ROW_PLANE, static_cast<uint16_t>((Count - Phase + 3) >> 2));
     }
