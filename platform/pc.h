@@ -51,8 +51,9 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 // RowTexels is the same run into the program's memory, laid out for a row
 // that goes to the page a plane at a time: pixel i at
 //   Row[(i & 3) * ROW_PLANE + (i >> 2)],
-// byte stores. Row lies in the program's segment (its stack or its data,
-// below 64 KiB) and the caller sees to it that every texel lies in the map.
+// byte stores, Count at most 4 ROW_PLANE. Row lies in the program's
+// segment (its stack or its data, below 64 KiB) and the caller sees to it
+// that every texel lies in the map.
 // FarCopy stores Count bytes from the program's memory at From (anywhere)
 // at Offset, Offset + 1, ... of Segment, two a word store (the first in the
 // low byte), an odd last one a byte store; Offset + Count lies within the
