@@ -26,7 +26,10 @@ inline uint16_t Peek16(uint16_t Segment, uint16_t Offset);
 inline void Poke16(uint16_t Segment, uint16_t Offset, uint16_t Value);
 
 // Block operations on one segment, done as the CPU's string instructions do
-// them: single-byte accesses, in address order. FarMove picks its direction
+// them, in address order: FarMove in single-byte accesses, FarFill in bytes
+// or, where a target gains by it, in doublewords for the aligned middle of a
+// long block (the same bytes stored, wrapping within the segment as bytes
+// do; with the Map Mask's planes the same pixels). FarMove picks its direction
 // so that overlapping blocks are copied safely (downward when the source
 // lies below the destination).
 inline void FarFill(uint16_t Segment, uint16_t Offset, uint8_t Value, uint16_t Count);

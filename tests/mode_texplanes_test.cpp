@@ -1,10 +1,13 @@
 // The textured polygon drawn by TexPolygonPlanes, against the textured
 // RenderPolygon it speeds up: the same page, pixel for pixel, and the same
-// Map Mask writes (one a plane of a row).
+// Map Mask writes (one a plane of a row). And both against the walk of
+// every row from the top vertex down that the textured polygon made before
+// it passed over the rows above the page at once (kept here as it was).
 #include <stdint.h>
 
 #include <math.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,11 +17,77 @@
 namespace {
 
 using fixture::AdapterTest;
+using fixture::SameEvents;
 using fixture::TestMode;
 
 struct Polygon {
   std::vector<INTPOINT> points, texels;
 };
+
+int32_t ClampTo(int32_t v, int32_t Low, int32_t High) { return v < Low ? Low : v > High ? High : v; }
+
+// The textured polygon as GRAPHICSMODE::TexPolygon drew it before it passed
+// over the rows above the page at once: its checks, its slope and its sides
+// as they were, and every row from the top vertex down, those above the
+// page included, stepped by TexStepEdge.
+void RowByRow(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
+              const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed,
+              GRAPHICSMODE::TEXSCANOUT ScanOut) {
+  if (n < 3 || Mode.Length == 0 || Map == nullptr || Map->Texels == nullptr) return;
+  if (Map->Width == 0 || Map->Width > TEXTUREMAP::Most || Map->Height == 0 ||
+      Map->Height > TEXTUREMAP::Most)
+    return;
+  int16_t Top = 0, Bottom = 0;
+  for (int16_t i = 0; i < n; ++i) {
+    if (Points[i].x < -8192 || Points[i].x > 8191 || Points[i].y < -8192 || Points[i].y > 8191)
+      return;
+    if (Points[i].y < Points[Top].y) Top = i;
+    if (Points[i].y > Points[Bottom].y) Bottom = i;
+  }
+  double UAcross = 0, VAcross = 0, Most = 0;
+  for (int16_t i = 0; i < n; ++i) {
+    const int16_t j = static_cast<int16_t>((i + 1) % n), k = static_cast<int16_t>((i + 2) % n);
+    const double Ax = Points[j].x - Points[i].x, Ay = Points[j].y - Points[i].y;
+    const double Bx = Points[k].x - Points[i].x, By = Points[k].y - Points[i].y;
+    const double Area = Ax * By - Bx * Ay;
+    if ((Area < 0 ? -Area : Area) <= Most) continue;
+    Most = Area < 0 ? -Area : Area;
+    const double Au = ClampTo(Texels[j].x, 0, Map->Width) - ClampTo(Texels[i].x, 0, Map->Width);
+    const double Bu = ClampTo(Texels[k].x, 0, Map->Width) - ClampTo(Texels[i].x, 0, Map->Width);
+    const double Av = ClampTo(Texels[j].y, 0, Map->Height) - ClampTo(Texels[i].y, 0, Map->Height);
+    const double Bv = ClampTo(Texels[k].y, 0, Map->Height) - ClampTo(Texels[i].y, 0, Map->Height);
+    UAcross = (Au * By - Bu * Ay) / Area;
+    VAcross = (Av * By - Bv * Ay) / Area;
+  }
+  EDGESCAN Sides[2];
+  for (int16_t s = 0; s < 2; ++s) {
+    EDGESCAN &Side = Sides[s];
+    Side.Points = Points;
+    Side.Texels = Texels;
+    Side.Count = n;
+    Side.Direction = static_cast<int16_t>(s == 0 ? 1 : -1);
+    Side.Bottom = Bottom;
+    Side.Map = Map;
+    Side.Shade = Shade;
+    Side.Transparent = Transparent;
+    Side.Keyed = Keyed;
+    Side.UAcross = UAcross * 65536.0;
+    Side.VAcross = VAcross * 65536.0;
+    if (Mode.TexSetUpEdge(&Side, Top) == 0) return;
+  }
+  for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Mode.Length;
+       ++Row) {
+    (Mode.*ScanOut)(&Sides[0], &Sides[1]);
+    if (Mode.TexStepEdge(&Sides[0]) == 0 || Mode.TexStepEdge(&Sides[1]) == 0) break;
+  }
+}
+
+std::string Describe(const std::vector<INTPOINT> &points) {
+  std::string s;
+  for (const INTPOINT &v : points)
+    s += "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ") ";
+  return s;
+}
 
 class ModeTexPlanesTest : public AdapterTest {
 protected:
@@ -74,6 +143,33 @@ protected:
       differ += got[i] != want[i];
     EXPECT_EQ(differ, 0u) << what << ": pixels that differ";
     EXPECT_EQ(got_masks, want_masks) << what << ": the Map Mask writes differ";
+  }
+  std::vector<vga::Event> Trace(const Polygon &p, int shade, int transparent, int keyed,
+                                GRAPHICSMODE::TEXSCANOUT scan_out, bool row_by_row) {
+    const int16_t n = static_cast<int16_t>(p.points.size());
+    StartTrace();
+    if (row_by_row)
+      RowByRow(mode, n, p.points.data(), p.texels.data(), &map, static_cast<int16_t>(shade),
+               static_cast<uint8_t>(transparent), static_cast<int16_t>(keyed), scan_out);
+    else if (scan_out == &GRAPHICSMODE::TexScanOutLine)
+      mode.RenderPolygon(n, p.points.data(), p.texels.data(), &map, static_cast<int16_t>(shade),
+                         static_cast<uint8_t>(transparent), static_cast<int16_t>(keyed));
+    else
+      mode.TexPolygonPlanes(n, p.points.data(), p.texels.data(), &map, static_cast<int16_t>(shade),
+                            static_cast<uint8_t>(transparent), static_cast<int16_t>(keyed));
+    return Own();
+  }
+  // RenderPolygon and TexPolygonPlanes against the walk of every row: the
+  // same adapter trace, event for event.
+  void CompareRowByRow(const Polygon &p, int shade, int transparent, int keyed) {
+    for (GRAPHICSMODE::TEXSCANOUT scan_out :
+         {&GRAPHICSMODE::TexScanOutLine, &GRAPHICSMODE::TexScanOutPlanes}) {
+      const std::vector<vga::Event> want = Trace(p, shade, transparent, keyed, scan_out, true);
+      const std::vector<vga::Event> got = Trace(p, shade, transparent, keyed, scan_out, false);
+      EXPECT_TRUE(SameEvents(got, want))
+          << (scan_out == &GRAPHICSMODE::TexScanOutLine ? "RenderPolygon " : "TexPolygonPlanes ")
+          << Describe(p.points);
+    }
   }
 };
 
@@ -142,6 +238,77 @@ TEST_F(ModeTexPlanesTest, RandomPolygonsAsRenderPolygon) {
     }
     const int keyed = run % 4 == 1;
     Compare(p, static_cast<int>(random() % 256), texels[0], keyed, "run " + std::to_string(run));
+  }
+}
+
+// Polygons that reach above the page, whose rows there are passed over at
+// once: the shapes of the polygon tests moved up to cross row 0 (at a
+// vertex, between vertices, one row below or above one), wholly above it,
+// from the far limit of the vertices, and not convex with a side turning
+// back up above the page, on row 0 or below it.
+TEST_F(ModeTexPlanesTest, RowsAboveThePageAsWalkedRowByRow) {
+  MakeMap(64, 48, 11);
+  std::vector<std::vector<INTPOINT>> shapes;
+  for (const std::vector<INTPOINT> &shape : fixture::PolygonShapes()) {
+    int top = shape[0].y, bottom = shape[0].y;
+    for (const INTPOINT &v : shape) {
+      top = std::min<int>(top, v.y);
+      bottom = std::max<int>(bottom, v.y);
+    }
+    // The top vertex 1 and 7 rows above the page, the page's row 0 on the
+    // middle row, on the bottom vertex, one row above and below it.
+    for (int up : {top + 1, top + 7, (top + bottom) / 2, bottom - 1, bottom, bottom + 1}) {
+      std::vector<INTPOINT> moved;
+      for (const INTPOINT &v : shape)
+        moved.push_back({v.x, static_cast<int16_t>(v.y - up)});
+      shapes.push_back(moved);
+    }
+  }
+  const std::vector<std::vector<INTPOINT>> more = {
+      {{100, -8192}, {300, 200}, {20, 390}},
+      {{-8192, -8192}, {8191, -8192}, {8191, 8191}, {-8192, 8191}},
+      {{160, -8000}, {161, -8000}, {170, 8000}},          // a sliver from far above
+      {{150, -300}, {250, -100}, {150, -10}, {50, -100}}, // wholly above
+      {{10, -90}, {100, -60}, {20, -30}, {100, 100}},     // turning back up above
+      {{10, -90}, {100, -60}, {20, 0}, {100, 100}},       // turning back up on row 0
+      {{10, -90}, {100, -60}, {20, 30}, {100, 100}},      // turning back up below
+      {{10, -50}, {100, -50}, {20, -20}, {100, 60}},      // crossing sides, top above
+      {{0, -100}, {300, -50}, {0, 0}, {300, 50}, {0, 100}},
+  };
+  shapes.insert(shapes.end(), more.begin(), more.end());
+  for (const std::vector<INTPOINT> &shape : shapes) {
+    CompareRowByRow({shape, Clamped(shape, 64, 48)}, 0, 0, 0);
+    CompareRowByRow({shape, Clamped(shape, 200, -30)}, 9, texels[3], 1);
+  }
+}
+
+// Random polygons reaching up to the far limit of the vertices, convex or
+// nearly and of any shape, with texels in and round the map.
+TEST_F(ModeTexPlanesTest, RandomPolygonsAboveThePageAsWalkedRowByRow) {
+  std::mt19937 random(4021);
+  MakeMap(37, 23, 5);
+  for (int run = 0; run < 300; ++run) {
+    Polygon p;
+    const int corners = 3 + static_cast<int>(random() % 5);
+    const bool any = run % 3 == 2;
+    const int reach = run % 2 == 0 ? 8000 : 300;
+    const int cx = static_cast<int>(random() % 320), cy = -static_cast<int>(random() % 400);
+    for (int k = 0; k < corners; ++k) {
+      INTPOINT v;
+      if (any) {
+        v = {static_cast<int16_t>(static_cast<int>(random() % 640) - 160),
+             static_cast<int16_t>(static_cast<int>(random() % (reach + 400)) - reach)};
+      } else {
+        const double angle = 6.2831853 * (k + (random() % 100) / 200.0) / corners;
+        const double radius = 1 + random() % reach;
+        v = {static_cast<int16_t>(ClampTo(static_cast<int32_t>(cx + radius * cos(angle)), -8192, 8191)),
+             static_cast<int16_t>(ClampTo(static_cast<int32_t>(cy + radius * sin(angle)), -8192, 8191))};
+      }
+      p.points.push_back(v);
+      p.texels.push_back({static_cast<int16_t>(static_cast<int>(random() % 57) - 10),
+                          static_cast<int16_t>(static_cast<int>(random() % 43) - 10)});
+    }
+    CompareRowByRow(p, static_cast<int>(random() % 256), texels[0], run % 4 == 1);
   }
 }
 

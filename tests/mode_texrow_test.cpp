@@ -2,9 +2,14 @@
 // pixel Texels[(V_i >> 16) * Width + (U_i >> 16)] + Shade, the bytes beside
 // the run untouched, each byte stored once, in address order. And
 // TexEdgeCoordinate, the sides' texel coordinates in integers, against the
-// double precision arithmetic it replaces.
+// double precision arithmetic it replaces; and TexSpan, a row's columns and
+// its planes' first coordinates and step, against its arithmetic as it was
+// before parts of it went into integers.
 #include <stdint.h>
 
+#include <math.h>
+
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,6 +156,126 @@ TEST_F(ModeTexRowTest, EdgeCoordinateAsInDoubles) {
     compare(from, change, static_cast<int32_t>(random() % static_cast<uint32_t>(height + 1)), height);
   }
   EXPECT_EQ(differ, 0u) << "of " << cases;
+}
+
+// TexSpan as it was, all in doubles (kept here as the reference): the
+// rounding, the limits of a change and where they are left out, the row's
+// own slope or the polygon's.
+int32_t NearestInDoubles(double v) {
+  return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
+}
+int32_t ChangeInDoubles(double v, bool quick) {
+  const double far = 268435456.0;
+  return NearestInDoubles(quick ? v : v < -far ? -far : v > far ? far : v);
+}
+bool SpanInDoubles(const GRAPHICSMODE &mode, const EDGESCAN *left, const EDGESCAN *right, TEXSPAN *span) {
+  const int32_t y = left->Y;
+  if (y < 0 || y >= mode.Length) return false;
+  int32_t x_left = left->X + (left->Numerator > 0), x_right = right->X + (right->Numerator > 0);
+  if (x_left > x_right) {
+    std::swap(left, right);
+    std::swap(x_left, x_right);
+  }
+  const int32_t first = x_left < 0 ? 0 : x_left, end = x_right > mode.Width ? mode.Width : x_right;
+  if (first >= end) return false;
+  const double from = left->X + static_cast<double>(left->Numerator) / left->Denominator;
+  const double to = right->X + static_cast<double>(right->Numerator) / right->Denominator;
+  double u_across = left->UAcross, v_across = left->VAcross;
+  const int32_t columns = right->X - left->X;
+  const bool own = columns >= 2 || (columns == 1 && right->Numerator * left->Denominator >=
+                                                        left->Numerator * right->Denominator);
+  if (own) {
+    u_across = (static_cast<double>(right->U) - left->U) / (to - from);
+    v_across = (static_cast<double>(right->V) - left->V) / (to - from);
+  }
+  span->End = end;
+  span->Row = static_cast<uint16_t>(mode.Offset + mode.ScanTable[y]);
+  const double quarter = 67108864.0;
+  const bool quick = first - from <= 1 && (own || (u_across <= quarter && u_across >= -quarter &&
+                                                   v_across <= quarter && v_across >= -quarter));
+  span->UStep = ChangeInDoubles(4 * u_across, quick);
+  span->VStep = ChangeInDoubles(4 * v_across, quick);
+  for (int32_t plane = 0; plane < 4; ++plane) {
+    const int32_t start = first + ((plane - first) & 3);
+    span->Start[plane] = start;
+    if (start >= end) continue;
+    span->U[plane] = left->U + ChangeInDoubles((start - from) * u_across, quick);
+    span->V[plane] = left->V + ChangeInDoubles((start - from) * v_across, quick);
+  }
+  return true;
+}
+
+// Pairs of sides as the polygons set them up and step them, row by row, on
+// and off the page: seeded random polygons of 3 to 6 vertices, from a few
+// pixels to far beyond the page, texels over maps of 1 to 1024 texels and
+// over the 4080 levels of the shaded polygon, the polygon's slope for the
+// rows under a pixel wide from none to a sliver's 2^25 texels a pixel.
+TEST_F(ModeTexRowTest, SpanAsInDoubles) {
+  std::mt19937 random(2123);
+  const int sizes[][2] = {{64, 64}, {1, 1}, {1024, 1024}, {37, 5}, {4080, 1}};
+  const double slopes[] = {0, 0.25, 3, 1024, 33554432};
+  size_t rows = 0, differ = 0;
+  for (int run = 0; run < 3000; ++run) {
+    const int *size = sizes[run % 5];
+    const TEXTUREMAP map = {static_cast<uint16_t>(size[0]), static_cast<uint16_t>(size[1]), nullptr};
+    const int corners = 3 + static_cast<int>(random() % 4);
+    const int reach = run % 3 == 0 ? 2000 : run % 3 == 1 ? 200 : 8;
+    std::vector<INTPOINT> points, texels;
+    for (int k = 0; k < corners; ++k) {
+      const double angle = 6.2831853 * (k + (random() % 100) / 200.0) / corners;
+      const double radius = 1 + random() % reach;
+      const int cx = run % 7 == 0 ? -100 : 160, cy = run % 11 == 0 ? -50 : 200;
+      points.push_back({static_cast<int16_t>(cx + radius * cos(angle)),
+                        static_cast<int16_t>(cy + radius * sin(angle))});
+      texels.push_back({static_cast<int16_t>(static_cast<int>(random() % (size[0] + 20)) - 10),
+                        static_cast<int16_t>(static_cast<int>(random() % (size[1] + 20)) - 10)});
+    }
+    int16_t top = 0, bottom = 0;
+    for (int16_t i = 0; i < corners; ++i) {
+      if (points[i].y < points[top].y) top = i;
+      if (points[i].y > points[bottom].y) bottom = i;
+    }
+    const double sign_u = random() % 2 ? 1 : -1, sign_v = random() % 2 ? 1 : -1;
+    EDGESCAN sides[2];
+    bool set = true;
+    for (int s = 0; s < 2; ++s) {
+      EDGESCAN &side = sides[s];
+      side = EDGESCAN{};
+      side.Points = points.data();
+      side.Texels = texels.data();
+      side.Count = static_cast<int16_t>(corners);
+      side.Direction = static_cast<int16_t>(s == 0 ? 1 : -1);
+      side.Bottom = bottom;
+      side.Map = &map;
+      side.UAcross = sign_u * slopes[random() % 5] * 65536.0;
+      side.VAcross = sign_v * slopes[random() % 5] * 65536.0;
+      set = set && mode.TexSetUpEdge(&side, top) != 0;
+    }
+    sides[1].UAcross = sides[0].UAcross;
+    sides[1].VAcross = sides[0].VAcross;
+    while (set && sides[0].Y == sides[1].Y) {
+      for (int order = 0; order < 2; ++order) {
+        const EDGESCAN *left = &sides[order], *right = &sides[1 - order];
+        TEXSPAN want{}, got{};
+        const bool wanted = SpanInDoubles(mode, left, right, &want);
+        const bool drawn = mode.TexSpan(left, right, &got);
+        ++rows;
+        bool same = wanted == drawn;
+        if (same && wanted) {
+          same = got.Row == want.Row && got.End == want.End && got.UStep == want.UStep &&
+                 got.VStep == want.VStep;
+          for (int plane = 0; plane < 4; ++plane) {
+            same = same && got.Start[plane] == want.Start[plane];
+            if (want.Start[plane] < want.End)
+              same = same && got.U[plane] == want.U[plane] && got.V[plane] == want.V[plane];
+          }
+        }
+        if (!same && ++differ <= 5) ADD_FAILURE() << "run " << run << ", row " << left->Y;
+      }
+      if (mode.TexStepEdge(&sides[0]) == 0 || mode.TexStepEdge(&sides[1]) == 0) break;
+    }
+  }
+  EXPECT_EQ(differ, 0u) << "of " << rows << " rows";
 }
 
 } // namespace

@@ -75,17 +75,27 @@ inline void Poke16(uint16_t Segment, uint16_t Offset, uint16_t Value) {
 // The string instructions are assembled as 16-bit code, so that SI, DI and
 // CX are the 16-bit registers and the offsets wrap within the segment as
 // the CPU's own string moves do.
+//
+// FarFill: a block of fewer than 24 bytes is one rep stosb here; a longer
+// one goes to a routine of its own (far.S), which keeps every register but
+// those named here: bytes up to a doubleword boundary, doublewords, then
+// the bytes left. (A call for every block cost the flat polygon's short
+// rows more than the doublewords saved.)
 inline void FarFill(uint16_t Segment, uint16_t Offset, uint8_t Value, uint16_t Count) {
-  uint32_t To = Offset, Left = Count;
+  uint32_t To = Offset, Left = Count, Fill = Value;
   __asm__ volatile(".code16\n\t"
+                   "cmpw $24, %%cx\n\t"
+                   "jb 1f\n\t"
+                   "calll DosFarFill\n" // leaves CX = 0: the rep stosb after it stores nothing
+                   "1:\n\t"
                    "pushw %%es\n\t"
-                   "movw %w3, %%es\n\t"
+                   "movw %%dx, %%es\n\t"
                    "rep stosb\n\t"
                    "popw %%es\n\t"
                    ".code16gcc"
-                   : "+D"(To), "+c"(Left)
-                   : "a"(Value), "r"(Segment)
-                   : "memory");
+                   : "+D"(To), "+c"(Left), "+a"(Fill)
+                   : "d"(Segment)
+                   : "memory", "cc");
 }
 inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count) {
   uint32_t Dst = To, Src = From, Left = Count;

@@ -38,7 +38,7 @@ set(DOS_LINKER_SCRIPT ${DOS_DIR}/com.ld)
 
 # The run-time: start-up, exit, heap, formatted output, clock, math.
 add_library(dosrt OBJECT ${DOS_DIR}/crt0.S ${DOS_DIR}/start.cpp ${DOS_DIR}/dos.cpp ${DOS_DIR}/memory.cpp
-                         ${DOS_DIR}/heap.cpp ${DOS_DIR}/clock.cpp ${DOS_DIR}/printf.cpp
+                         ${DOS_DIR}/heap.cpp ${DOS_DIR}/clock.cpp ${DOS_DIR}/printf.cpp ${DOS_DIR}/far.S
                          ${DOS_DIR}/math.cpp ${DOS_DIR}/string.cpp)
 
 # dos_program(NAME OUTPUT sources...): NAME.COM-style 8.3 file OUTPUT.COM.

@@ -208,8 +208,11 @@ bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN 
   const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
                                                         Left->Numerator * Right->Denominator);
   if (Own) {
-    UAcross = (static_cast<double>(Right->U) - Left->U) / (To - From);
-    VAcross = (static_cast<double>(Right->V) - Left->V) / (To - From);
+    // A side's coordinates lie between its edge's ends' (0 to 32767, times
+    // 65536), so the difference of two is exact in 32 bits, as the
+    // difference of the two converted is in doubles.
+    UAcross = static_cast<double>(Right->U - Left->U) / (To - From);
+    VAcross = static_cast<double>(Right->V - Left->V) / (To - From);
   }
   Span->End = End;
   Span->Row = static_cast<uint16_t>(Offset + ScanTable[y]);
@@ -386,6 +389,11 @@ void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT 
     Side.VAcross = VAcross * 65536.0;
     if (TexSetUpEdge(&Side, Top) == 0) return;
   }
+  // The rows above the page draw nothing (no store, no Map Mask write): the
+  // sides go down to row 0 at once, ending where the walk row by row would.
+  if (Sides[0].Y < 0)
+    for (EDGESCAN &Side : Sides)
+      if (!TexSkipTo(&Side, 0)) return;
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
     (this->*ScanOut)(&Sides[0], &Sides[1]);
     // Most rows stay on both sides' edges: stepped here, the rest by TexStepEdge.

@@ -124,6 +124,7 @@ def runtime(com, work):
                 wrong.append("%s(%r) = %s, want %s" % (name, x, value, want))
     check(x is not None and not wrong, "sqrt, sin, cos through the 387", "; ".join(wrong))
     check("far wrap ok" in lines, "far accesses and fills wrap at the end of the segment")
+    check("far fill ok" in lines, "far fills of every alignment and length, across the segment's end")
     check("far move up ok, down ok" in lines, "overlapping far moves in both directions")
     check("clock forward" in lines, "the tick clock counts from the start, forward")
     vectors = [text(os.path.join(folder, n)) for n in ("VEC0.TXT", "VEC1.TXT")]

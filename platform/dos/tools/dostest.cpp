@@ -136,6 +136,24 @@ void Far() {
   pc::Poke16(Seg, 0x100, 0x1234);
   Ok &= pc::Peek8(Seg, 0x100) == 0x34 && pc::Peek16(Seg, 0x100) == 0x1234;
   printf("far wrap %s\n", Ok ? "ok" : "WRONG");
+  // Fills from every alignment, short and long (byte stores, or bytes,
+  // doublewords and bytes), within the segment and across its end: exactly
+  // Count bytes from Offset (modulo 0x10000) hold the value, the 16 before
+  // and after keep theirs.
+  const uint16_t Starts[] = {0x100, 0x101, 0x102, 0x103, 0xFFE9, 0xFFEA, 0xFFEB, 0xFFEC, 0xFFFD, 0xFFFF};
+  const uint16_t Longer[] = {95, 96, 97, 98, 1003};
+  bool Filled = true;
+  for (uint16_t Start : Starts)
+    for (uint16_t n = 0; n < 50 + sizeof(Longer) / sizeof(Longer[0]); ++n) {
+      const uint16_t Count = n < 50 ? n : Longer[n - 50];
+      for (uint16_t i = 0; i < Count + 32; ++i)
+        pc::Poke8(Seg, static_cast<uint16_t>(Start - 16 + i), 0xA5);
+      pc::FarFill(Seg, Start, 0x3C, Count);
+      for (uint16_t i = 0; i < Count + 32; ++i)
+        Filled &= pc::Peek8(Seg, static_cast<uint16_t>(Start - 16 + i)) ==
+                  (i >= 16 && i < Count + 16 ? 0x3C : 0xA5);
+    }
+  printf("far fill %s\n", Filled ? "ok" : "WRONG");
   for (uint16_t i = 0; i < 16; ++i)
     pc::Poke8(Seg, static_cast<uint16_t>(0x200 + i), static_cast<uint8_t>(i));
   pc::FarMove(Seg, 0x204, 0x200, 8); // upward: 0 1 2 3 0 1 2 3 4 5 6 7
