@@ -67,6 +67,7 @@ function(_vga_program_dos name output)
   # one is EXTENDED, or read from memory), so storing each value changes no
   # result there: only the time and the size, which WIREDEMO.COM lacks.
   set_source_files_properties(${DOS_NO_STORE_SOURCES} PROPERTIES COMPILE_OPTIONS -fno-float-store)
+  set_source_files_properties(${DOS_DOUBLE_SOURCES} PROPERTIES COMPILE_OPTIONS "-O2;-fno-float-store")
   if(COMMAND dos_image)
     dos_image(${name} ${output})
   endif()

@@ -51,6 +51,38 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade);
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels);
+// RowTexels is the same run into the program's memory, laid out for a row
+// that goes to the page a plane at a time: pixel i at
+//   Row[(i & 3) * ROW_PLANE + (i >> 2)],
+// byte stores, Count at most 4 ROW_PLANE. Row lies in the program's
+// segment (its stack or its data, below 64 KiB) and the caller sees to it
+// that every texel lies in the map.
+// FarCopy stores Count bytes from the program's memory at From (anywhere)
+// at Offset, Offset + 1, ... of Segment, two a word store (the first in the
+// low byte), an odd last one a byte store; Offset + Count lies within the
+// segment.
+const int32_t ROW_PLANE = 80;
+inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels);
+inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count);
+
+// Floating-point rounding as where doubles are the hardware's own: on a
+// target whose unit forms values in a wider format (the 387's 64-bit
+// significand), DoublePrecision sets it to round every result of +, -, *,
+// / and sqrt to 53 bits, and gives the setting that RestorePrecision puts
+// back; a routine whose values are all doubles then computes the same
+// doubles as the host, with its values kept in registers. Elsewhere both
+// do nothing. Nothing between them may form an EXTENDED value.
+inline uint16_t DoublePrecision();
+inline void RestorePrecision(uint16_t Saved);
+
+// A run of levels, the inner loop of a shaded row: FarLevels stores Count
+// pixels (none when Count < 1) at Offset, Offset + 1, ... of Segment;
+// pixel i is the top byte of Level + i Step, a 32-bit sum modulo 2^32,
+// two pixels a word store (the first in the low byte), an odd last one a
+// byte store: the same stores in the same order on every target. The
+// caller sees to it that Offset + Count lies within the segment.
+inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
+                      uint32_t Step);
 
 // Video BIOS, int 10h. SetVideoMode: AH = 00h, AL = Mode, nothing else set.
 // SetDacBlock: AX = 1012h, BX = First, CX = Count, ES:DX = Table of Count

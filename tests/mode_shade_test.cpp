@@ -2,7 +2,10 @@
 // interpolated from the vertices.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
+#include <random>
+#include <string>
 
 #include "fixture.h"
 
@@ -163,6 +166,226 @@ TEST_F(ModeShadeTest, FarAboveThePageTheFlatPolygonsPixels) {
     EXPECT_EQ(flat.size(), shaded.size());
     for (auto &[at, colour] : shaded)
       EXPECT_TRUE(flat.count(at)) << at.first << ", " << at.second;
+  }
+}
+
+// A page's pixels, -1 where nothing was drawn.
+using Picture = std::vector<int16_t>;
+Picture Blank() { return Picture(320 * 400, -1); }
+
+// The pixels of the stores of an own trace (Stores), each written once.
+Picture Page(const std::vector<Pixel> &stores) {
+  Picture picture = Blank();
+  for (const Pixel &px : stores) {
+    int16_t &at = picture[static_cast<size_t>(px.y * 320 + px.x)];
+    EXPECT_EQ(at, -1) << "written twice: " << px;
+    at = static_cast<int16_t>(px.colour);
+  }
+  return picture;
+}
+
+// One shaded row as it is defined: its span from TexSpan, every pixel's
+// level clamped to the ramp (the ramp's first register in Shade, its
+// levels in Keyed).
+void RowStepByStep(GRAPHICSMODE &mode, const EDGESCAN &left, const EDGESCAN &right,
+                   Picture *picture) {
+  TEXSPAN span;
+  if (!mode.TexSpan(&left, &right, &span)) return;
+  for (int plane = 0; plane < 4; ++plane)
+    for (int x = span.Start[plane], level = span.U[plane]; x < span.End;
+         x += 4, level += span.UStep)
+      (*picture)[static_cast<size_t>(left.Y * 320 + x)] =
+          static_cast<int16_t>(left.Shade + std::min(std::max(level >> 20, 0), left.Keyed - 1));
+}
+
+// The shaded polygon as it is defined, a row at a time: the sides walked
+// by TexStepEdge on every row, each row's span from TexSpan, every pixel's
+// level clamped to the ramp and stored on its own.
+Picture StepByStep(GRAPHICSMODE &mode, const std::vector<INTPOINT> &p,
+                   const std::vector<int16_t> &levels, int base, int count) {
+  Picture picture = Blank();
+  const int16_t n = static_cast<int16_t>(p.size());
+  const int top16 = (count - 1) * 16;
+  std::vector<INTPOINT> texels;
+  int16_t top = 0, bottom = 0;
+  for (int16_t i = 0; i < n; ++i) {
+    if (p[i].x < -8192 || p[i].x > 8191 || p[i].y < -8192 || p[i].y > 8191) return picture;
+    if (p[i].y < p[top].y) top = i;
+    if (p[i].y > p[bottom].y) bottom = i;
+    texels.push_back({static_cast<int16_t>(std::min(std::max<int>(levels[i], 0), top16)), 0});
+  }
+  double across = 0, most = 0;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n, k = (i + 2) % n;
+    const double ax = p[j].x - p[i].x, ay = p[j].y - p[i].y;
+    const double bx = p[k].x - p[i].x, by = p[k].y - p[i].y;
+    const double area = ax * by - bx * ay;
+    if (std::fabs(area) <= most) continue;
+    most = std::fabs(area);
+    across = ((texels[j].x - texels[i].x) * by - (texels[k].x - texels[i].x) * ay) / area;
+  }
+  across = std::min(std::max(across, -4096.0), 4096.0);
+  const double scaled = across * 65536.0;
+  const TEXTUREMAP ramp = {static_cast<uint16_t>(top16 + 1), 1, nullptr};
+  EDGESCAN sides[2] = {};
+  for (int s = 0; s < 2; ++s) {
+    EDGESCAN &side = sides[s];
+    side.Points = p.data();
+    side.Texels = texels.data();
+    side.Count = n;
+    side.Direction = static_cast<int16_t>(s == 0 ? 1 : -1);
+    side.Bottom = bottom;
+    side.Map = &ramp;
+    side.Shade = static_cast<int16_t>(base);
+    side.Keyed = static_cast<int16_t>(count);
+    side.UAcross = scaled >= 0 ? std::floor(scaled + 0.5) : -std::floor(0.5 - scaled);
+    if (mode.TexSetUpEdge(&side, top) == 0) return picture;
+  }
+  for (int row = sides[0].Y; sides[0].Y == row && sides[1].Y == row && row < mode.Length; ++row) {
+    RowStepByStep(mode, sides[0], sides[1], &picture);
+    if (mode.TexStepEdge(&sides[0]) == 0 || mode.TexStepEdge(&sides[1]) == 0) break;
+  }
+  return picture;
+}
+
+// RenderShaded against StepByStep, pixel for pixel: the polygon tests'
+// shapes, then seeded random triangles and quadrilaterals, large and
+// small, slivers, far above and beside the page, their levels anywhere in
+// the ramp and beyond it, on ramps of 1 to 256 levels.
+TEST_F(ModeShadeTest, AsDrawnStepByStep) {
+  struct Case {
+    std::vector<INTPOINT> p;
+    std::vector<int16_t> levels;
+    int base, count;
+  };
+  std::vector<Case> cases;
+  int k = 0;
+  for (const std::vector<INTPOINT> &p : fixture::PolygonShapes()) {
+    std::vector<int16_t> levels;
+    for (size_t i = 0; i < p.size(); ++i)
+      levels.push_back(static_cast<int16_t>((k * 53 + i * 97) % 260));
+    cases.push_back({p, levels, 32, 16});
+    ++k;
+  }
+  std::mt19937 random(2121);
+  const int scales[] = {4, 40, 400, 4000, 4, 40, 400, 9000};
+  const int ramps[][2] = {{32, 16}, {0, 256}, {200, 56}, {7, 1}, {100, 2}};
+  for (int c = 0; c < 400; ++c) {
+    const int scale = scales[c % 8];
+    const int16_t n = static_cast<int16_t>(3 + c % 2);
+    const int cx = static_cast<int>(random() % 320),
+              cy = static_cast<int>(random() % 400) - (c % 7 == 0 ? 3000 : 0);
+    Case one{{}, {}, ramps[c % 5][0], ramps[c % 5][1]};
+    // Corners in order round a centre, so the polygon is convex.
+    for (int16_t i = 0; i < n; ++i) {
+      const double turn = (i + (random() % 1000) / 1000.0 * 0.9) * 6.283185307179586 / n;
+      const double reach = scale * (0.2 + (random() % 1000) / 1000.0);
+      const double squash = c % 3 == 0 ? 0.02 : 1.0;
+      one.p.push_back({static_cast<int16_t>(std::lround(cx + reach * std::cos(turn))),
+                       static_cast<int16_t>(std::lround(cy + reach * squash * std::sin(turn)))});
+      one.levels.push_back(
+          static_cast<int16_t>(static_cast<int>(random() % (16 * one.count + 80)) - 40));
+    }
+    cases.push_back(one);
+  }
+  int drawn = 0;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const Case &one = cases[c];
+    StartTrace();
+    mode.RenderShaded(static_cast<int16_t>(one.p.size()), one.p.data(), one.levels.data(),
+                      static_cast<uint8_t>(one.base), static_cast<int16_t>(one.count));
+    const Picture picture = Page(Stores(Own()));
+    const Picture want = StepByStep(mode, one.p, one.levels, one.base, one.count);
+    drawn += want != Blank();
+    ASSERT_TRUE(picture == want) << "case " << c;
+  }
+  EXPECT_GT(drawn, 250) << "cases that draw something";
+}
+
+// ShadeScanOutLine against RowStepByStep over seeded random rows: sides a
+// pixel to the whole page apart (and closer, which take the polygon's
+// rate, up to 256 levels a pixel), on the page and beside it, levels in
+// the ramp and around its ends, ramps of 1 to 256 levels.
+TEST_F(ModeShadeTest, RowsAsDrawnStepByStep) {
+  std::mt19937 random(2121);
+  const int32_t ramps[][2] = {{32, 16}, {0, 256}, {200, 56}, {7, 1}, {100, 2}};
+  const TEXTUREMAP map = {4081, 1, nullptr};
+  for (int c = 0; c < 4000; ++c) {
+    EDGESCAN sides[2] = {};
+    const int32_t *ramp = ramps[c % 5];
+    const int32_t top = (ramp[1] - 1) << 20;
+    const int32_t width =
+        c % 4 == 0 ? static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 400);
+    const int32_t x = static_cast<int32_t>(random() % 440) - 60;
+    for (int s = 0; s < 2; ++s) {
+      EDGESCAN &side = sides[s];
+      side.Map = &map;
+      side.Shade = static_cast<int16_t>(ramp[0]);
+      side.Keyed = static_cast<int16_t>(ramp[1]);
+      side.Y = static_cast<int16_t>(random() % 400);
+      side.X = static_cast<int16_t>(x + (s == c % 2 ? width : 0));
+      side.Denominator = 1 + static_cast<int32_t>(random() % 500);
+      side.Numerator = static_cast<int32_t>(random() % static_cast<uint32_t>(side.Denominator));
+      // Levels within two levels of the ramp's ends, or anywhere in it.
+      const int32_t near = static_cast<int32_t>(random() % (4 << 20)) - (2 << 20);
+      side.U = c % 3 == 0   ? near
+               : c % 3 == 1 ? top + near
+                            : static_cast<int32_t>(random() % (top + 1u));
+      side.UAcross = static_cast<double>(static_cast<int32_t>(random() % (1u << 29)) - (1 << 28)) /
+                     static_cast<double>(1 << (random() % 12));
+    }
+    sides[1].Y = sides[0].Y;
+    SCOPED_TRACE(testing::Message() << "row " << c);
+    StartTrace();
+    mode.ShadeScanOutLine(&sides[0], &sides[1]);
+    const Picture picture = Page(Stores(Own()));
+    Picture want = Blank();
+    RowStepByStep(mode, sides[0], sides[1], &want);
+    ASSERT_TRUE(picture == want);
+  }
+}
+
+// pc::FarLevels, the shaded rows' run: pixel i the top byte of Level +
+// i Step (modulo 2^32), the run's bytes stored in order, each once, and
+// nothing beside them; runs of 0 to 80 pixels from odd and even offsets,
+// steps of either sign, sums that wrap.
+TEST_F(ModeShadeTest, LevelRunsAsTheFormula) {
+  struct Run {
+    uint16_t at;
+    int32_t count;
+    uint32_t level, step;
+  } runs[] = {
+      {100, 0, 0, 0x100'0000},
+      {100, 1, 0x2000'0000, 0},
+      {101, 2, 0x1FF'FFFF, 1},
+      {101, 3, 0xFF00'0000, 0x80'0000},
+      {8, 4, 0x1234'5678, 0xFFF0'0000},
+      {9, 5, 0xFFFF'FFFF, 1},
+      {10, 16, 0x8000'0000, 0x1000'0001},
+      {11, 79, 0x3F0'0000, 0x3'3333},
+      {0x8000, 80, 0xFFFF'0000, 0xFFFC'0000},
+      {0xFFFF - 80, 80, 0, 0x333'3333},
+  };
+  for (const Run &r : runs) {
+    SCOPED_TRACE(testing::Message() << "at " << r.at << ", " << r.count << " pixels");
+    const uint8_t background[4] = {0xEE, 0x11, 0x22, 0x33};
+    Fill(background, 0, 0x10000);
+    mode.MAPMASK(1);
+    StartTrace();
+    pc::FarLevels(pc::VIDEO_SEGMENT, r.at, r.count, r.level, r.step);
+    std::vector<uint32_t> written, want;
+    for (const vga::Event &e : Own()) {
+      EXPECT_NE(e.kind, vga::Event::Out) << "a register written";
+      if (e.kind == vga::Event::Write) written.push_back(e.where & 0xFFFF);
+    }
+    uint32_t level = r.level;
+    for (int32_t i = 0; i < r.count; ++i, level += r.step) {
+      want.push_back(r.at + static_cast<uint32_t>(i));
+      EXPECT_EQ(Plane(0, r.at + static_cast<uint32_t>(i)), level >> 24) << "pixel " << i;
+    }
+    EXPECT_EQ(written, want) << "the stores";
+    EXPECT_EQ(Plane(0, r.at - 1u), 0xEE) << "the byte before the run";
+    EXPECT_EQ(Plane(0, r.at + static_cast<uint32_t>(r.count)), 0xEE) << "the byte after";
   }
 }
 

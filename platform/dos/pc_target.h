@@ -156,8 +156,8 @@ inline TEXELSTEPS TexelRun;
 
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   const int32_t VWhole = DV >> 16;
-  TexelRun.Row[0] = (VWhole + 1) * Width;
   TexelRun.Row[1] = VWhole * Width;
+  TexelRun.Row[0] = TexelRun.Row[1] + Width;
   TexelRun.UWhole = DU >> 16;
   TexelRun.UPart = static_cast<uint16_t>(DU);
   TexelRun.VPart = static_cast<uint16_t>(DV);
@@ -211,8 +211,113 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
                    : "memory", "cc");
 }
 
+// The same loop into the row: four pixels a pass, one to each plane's part
+// of the row (DI steps a byte a pass); the pixels left after the passes one
+// at a time, counted down in Tail.
+inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
+  if (Count < 1) return;
+  TexelRun.Tail = static_cast<uint8_t>(Count & 3);
+  uint32_t Dest = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(Row)) |
+                  static_cast<uint32_t>(-(Count >> 2)) << 16;
+  uint32_t UPart = static_cast<uint32_t>(U), VPart = static_cast<uint32_t>(V), Scratch;
+  int32_t UWhole = U >> 16;
+  const uint8_t *From = Texels + (V >> 16) * TexelRun.Width;
+  __asm__ volatile("pushl %%ebp\n\t"
+                   "testl $0xFFFF0000, %%edi\n\t"
+                   "jz 2f\n"
+                   "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP "movb %%al, (%%di)\n\t" PC_TEXEL("al")
+                       PC_TEXEL_STEP "movb %%al, %c[p1](%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP
+                   "movb %%al, %c[p2](%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP
+                   "movb %%al, %c[p3](%%di)\n\t"
+                   "addl $0x10001, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "decb %c[tail]\n\t"
+                   "js 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP "movb %%al, (%%di)\n\t"
+                   "addw %[p1], %%di\n\t"
+                   "jmp 2b\n"
+                   "3:\n\t"
+                   "popl %%ebp"
+                   : "=&a"(Scratch), "+b"(UWhole), "+c"(UPart), "+d"(VPart), "+S"(From), "+D"(Dest)
+                   : [up] "i"(&TexelRun.UPart), [uw] "i"(&TexelRun.UWhole),
+                     [vp] "i"(&TexelRun.VPart), [row] "i"(&TexelRun.Row[0]),
+                     [sh] "i"(&TexelRun.Shade), [tail] "i"(&TexelRun.Tail), [p1] "i"(ROW_PLANE),
+                     [p2] "i"(2 * ROW_PLANE), [p3] "i"(3 * ROW_PLANE)
+                   : "memory", "cc");
+}
+
 #undef PC_TEXEL_STEP
 #undef PC_TEXEL
+
+// The level runs: the two pixels of a word from two sums a step apart,
+// each stepped by two steps a word (EDX the first, EBX the second, ECX the
+// two steps), their top bytes shifted into AX second first, so that the
+// first lands in AL: five instructions a word, two words a pass. EDI: the
+// offset in its low half, minus the passes of four in its high half, as
+// in FarTexels; SI the count, whose low bits say what is left after them.
+#define PC_LEVEL_PAIR(to)                                                                          \
+  "shldl $8, %%ebx, %%eax\n\t"                                                                     \
+  "shldl $8, %%edx, %%eax\n\t"                                                                     \
+  "addl %%ecx, %%edx\n\t"                                                                          \
+  "addl %%ecx, %%ebx\n\t"                                                                          \
+  "movw %%ax, %%fs:" to "(%%di)\n\t"
+
+inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
+                      uint32_t Step) {
+  if (Count < 1) return;
+  uint32_t Dest = Offset | static_cast<uint32_t>(-(Count >> 2)) << 16;
+  uint32_t Scratch = Segment, Second = Level + Step;
+  __asm__ volatile("movw %%ax, %%fs\n\t"
+                   "testl $0xFFFF0000, %%edi\n\t"
+                   "jz 2f\n"
+                   "1:\n\t" PC_LEVEL_PAIR("") PC_LEVEL_PAIR("2")
+                   "addl $0x10004, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "testw $2, %%si\n\t"
+                   "jz 3f\n\t" PC_LEVEL_PAIR("")
+                   "addw $2, %%di\n"
+                   "3:\n\t"
+                   "testw $1, %%si\n\t"
+                   "jz 4f\n\t"
+                   "shldl $8, %%edx, %%eax\n\t"
+                   "movb %%al, %%fs:(%%di)\n"
+                   "4:"
+                   : "+a"(Scratch), "+b"(Second), "+d"(Level), "+D"(Dest)
+                   : "c"(Step * 2), "S"(Count)
+                   : "memory", "cc");
+}
+
+#undef PC_LEVEL_PAIR
+
+// The row's bytes with the string move (ESI, EDI, ECX: From may lie beyond
+// the segment), a word a step, then the odd byte.
+inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count) {
+  uint32_t To = Offset, Left = Count;
+  __asm__ volatile("pushw %%es\n\t"
+                   "movw %w3, %%es\n\t"
+                   "shrl $1, %%ecx\n\t"
+                   "rep movsw %%ds:(%%esi), %%es:(%%edi)\n\t"
+                   "adcl %%ecx, %%ecx\n\t"
+                   "rep movsb %%ds:(%%esi), %%es:(%%edi)\n\t"
+                   "popw %%es"
+                   : "+D"(To), "+S"(From), "+c"(Left)
+                   : "r"(Segment)
+                   : "memory", "cc");
+}
+
+// The 387's precision control (bits 8 and 9 of its control word) at 53
+// bits; the control word as it was, to be loaded again.
+inline uint16_t DoublePrecision() {
+  uint16_t Saved, Control;
+  __asm__ volatile("fnstcw %0" : "=m"(Saved) : : "memory");
+  Control = static_cast<uint16_t>((Saved & ~0x0300u) | 0x0200u);
+  __asm__ volatile("fldcw %0" : : "m"(Control) : "memory");
+  return Saved;
+}
+inline void RestorePrecision(uint16_t Saved) {
+  __asm__ volatile("fldcw %0" : : "m"(Saved) : "memory");
+}
 
 // BIOS and DOS services may change any 16-bit register they do not return
 // a result in (some video BIOSes change BP, SI and DI), so every call saves

@@ -105,6 +105,10 @@ set(DOS_REAL_FLAGS -ffloat-store)
 # Sources whose floating-point values are all EXTENDED (or REALs read from
 # memory): -ffloat-store would only spill them (cmake/vga_program.cmake).
 set(DOS_NO_STORE_SOURCES ${VGA_ROOT}/source/stage/stagemesh.cpp)
+# Sources whose values are all doubles, formed with the 387's precision
+# control at 53 bits (pc::DoublePrecision): each result is already the
+# host's double, and storing it would only cost (made for speed too).
+set(DOS_DOUBLE_SOURCES ${VGA_ROOT}/source/mode/modepersp.cpp)
 
 set(SYSTEM ${VGA_ROOT}/source)
 file(GLOB DOS_MODE_SOURCES CONFIGURE_DEPENDS ${SYSTEM}/mode/*.cpp)

@@ -50,6 +50,10 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
   host::Bus().Move(Segment, To, From, Count, From < To);
 }
 
+// Doubles are the hardware's own here.
+inline uint16_t DoublePrecision() { return 0; }
+inline void RestorePrecision(uint16_t) {}
+
 inline void SetVideoMode(uint8_t Mode) { host::BiosSetVideoMode(Mode); }
 inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {
   host::BiosSetDacBlock(First, Count, Table);

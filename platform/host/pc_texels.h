@@ -1,7 +1,7 @@
-// The texel runs of the platform interface (pc.h) for the targets whose
-// stores go to the software adapter (the host and the page): the plain
-// loop of the formula, through Poke8 and Poke16, which their pc_target.h
-// defines before it includes this.
+// The texel and level runs and the row copy of the platform interface
+// (pc.h) for the targets whose stores go to the software adapter (the host
+// and the page): the plain loops of their formulas, through Poke8 and
+// Poke16, which their pc_target.h defines before it includes this.
 #ifndef PLATFORM_HOST_PC_TEXELS_H
 #define PLATFORM_HOST_PC_TEXELS_H
 
@@ -34,6 +34,38 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
   }
   if (Count > 0)
     Poke8(Segment, Offset, static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade));
+}
+
+inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
+                      uint32_t Step) {
+  for (; Count >= 2; Count -= 2, Offset = static_cast<uint16_t>(Offset + 2)) {
+    const uint32_t Second = Level + Step;
+    Poke16(Segment, Offset, static_cast<uint16_t>(Level >> 24 | (Second >> 24) << 8));
+    Level = Second + Step;
+  }
+  if (Count > 0) Poke8(Segment, Offset, static_cast<uint8_t>(Level >> 24));
+}
+
+// The steps are summed as unsigned values: a step past the last pixel's
+// may leave the int32_t range without harm.
+inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
+  const int32_t Width = TexelRun.Width;
+  const uint8_t Shade = TexelRun.Shade;
+  uint32_t UAt = static_cast<uint32_t>(U), VAt = static_cast<uint32_t>(V);
+  for (int32_t i = 0; i < Count; ++i) {
+    Row[(i & 3) * ROW_PLANE + (i >> 2)] = static_cast<uint8_t>(
+        Texels[(static_cast<int32_t>(VAt) >> 16) * Width + (static_cast<int32_t>(UAt) >> 16)] +
+        Shade);
+    UAt += static_cast<uint32_t>(TexelRun.DU);
+    VAt += static_cast<uint32_t>(TexelRun.DV);
+  }
+}
+
+inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count) {
+  for (; Count >= 2; Count = static_cast<uint16_t>(Count - 2), From += 2,
+                     Offset = static_cast<uint16_t>(Offset + 2))
+    Poke16(Segment, Offset, static_cast<uint16_t>(From[0] | From[1] << 8));
+  if (Count > 0) Poke8(Segment, Offset, From[0]);
 }
 
 } // namespace pc

@@ -315,8 +315,9 @@ public:
   // interpolated down the sides and across the rows; every Run pixels of a
   // row (and at its end) the texel coordinates are divided out exactly, and
   // stepped linearly between. Texels and Shade as RenderPolygon takes them
-  // (no transparency); the pixels the flat polygon covers; at most
-  // SHADED_MOST vertices within -8192 to 8191, rows of at most 320 pixels.
+  // (no transparency), texel coordinates within -16000 to 16000; the
+  // pixels the flat polygon covers; at most SHADED_MOST vertices within
+  // -8192 to 8191, rows of at most 320 pixels.
   void RenderPerspective(int16_t n, const INTPOINT *Points, const INTPOINT *Texels, const REAL *W,
                          const TEXTUREMAP *Map, int16_t Shade, int16_t Run);
 

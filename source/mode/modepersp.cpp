@@ -18,28 +18,41 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
   return Whole < 0 ? 0 : Whole >= Size ? Size - 1 : Whole;
 }
 
+// Whether the texel coordinates First + BIAS + k Step (16.16), k = 0 to
+// Steps - 1, all lie in the map's Size: the first and the last decide. The
+// last is worked out in 32 bits where it cannot wrap (the first in the map,
+// below 2^26, and (Steps - 1) |Step| below 2^9 2^21 = 2^30), else in 64
+// (a call of its own: the quick case is inline).
+__attribute__((noinline)) bool WithinWide(int32_t From, int32_t Steps, int32_t Step, int32_t High) {
+  const int64_t Last = From + static_cast<int64_t>(Steps - 1) * Step;
+  return Last >= 0 && Last < High;
+}
+inline bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
+  const int32_t High = Size << 16;
+  if (First < -BIAS || First >= High - BIAS) return false;
+  const int32_t From = First + BIAS;
+  if (Steps > 512 || static_cast<uint32_t>(Step + (1 << 21)) >= (1u << 22))
+    return WithinWide(From, Steps, Step, High);
+  const int32_t Last = From + (Steps - 1) * Step;
+  return Last >= 0 && Last < High;
+}
+
 // Steps texels of a row from (U, V), each next one (UStep, VStep) further
-// (16.16), into Out, each plus Shade. Where the first and the last lie in
-// the map (worked out in 64 bits, so that no step wraps unseen) every one
-// between does, and the clamp is left out.
-void RunOfTexels(uint8_t *Out, int32_t Steps, int32_t U, int32_t V, int32_t UStep, int32_t VStep,
-                 const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight, uint8_t Shade) {
-  const int64_t UFirst = static_cast<int64_t>(U) + BIAS, VFirst = static_cast<int64_t>(V) + BIAS;
-  const int64_t ULast = UFirst + static_cast<int64_t>(Steps - 1) * UStep;
-  const int64_t VLast = VFirst + static_cast<int64_t>(Steps - 1) * VStep;
-  const int64_t UHigh = static_cast<int64_t>(MapWidth) << 16;
-  const int64_t VHigh = static_cast<int64_t>(MapHeight) << 16;
-  if (UFirst < 0 || ULast < 0 || UFirst >= UHigh || ULast >= UHigh || VFirst < 0 || VLast < 0 ||
-      VFirst >= VHigh || VLast >= VHigh) {
-    for (int32_t k = 0; k < Steps; ++k, U += UStep, V += VStep)
-      Out[k] = static_cast<uint8_t>(
-          Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
+// (16.16), each plus Shade, into the row's pixels At, At + 1, ..., which
+// lie by plane: pixel x of the row at Row[(x & 3) * ROW_PLANE + (x >> 2)].
+// A run that starts a plane's pass (At a multiple of 4) and whose texels all
+// lie in the map goes through the platform's loop without the clamp.
+void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U, int32_t V, int32_t UStep,
+                 int32_t VStep, const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight,
+                 uint8_t Shade) {
+  if ((At & 3) == 0 && Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)) {
+    pc::TexelSteps(UStep, VStep, MapWidth, Shade);
+    pc::RowTexels(Row + (At >> 2), Steps, U + BIAS, V + BIAS, Texels);
     return;
   }
-  U = static_cast<int32_t>(UFirst);
-  V = static_cast<int32_t>(VFirst);
-  for (const uint8_t *End = Out + Steps; Out < End; ++Out, U += UStep, V += VStep)
-    *Out = static_cast<uint8_t>(Texels[(V >> 16) * MapWidth + (U >> 16)] + Shade);
+  for (int32_t k = 0; k < Steps; ++k, ++At, U += UStep, V += VStep)
+    Row[(At & 3) * pc::ROW_PLANE + (At >> 2)] = static_cast<uint8_t>(
+        Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
 }
 
 // u / z, v / z and 1 / z where an edge crosses a row, and the column.
@@ -70,8 +83,19 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     if (Points[i].y > Bottom) Bottom = Points[i].y;
   }
   const int32_t First = Top < 0 ? 0 : Top, End = Bottom > Length ? Length : Bottom;
-  uint8_t Row[320 + 4];
+  uint8_t Row[4 * pc::ROW_PLANE];
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
+  // The values of an edge that hold for every row it crosses, for the
+  // first and the second edge found on a row: kept from row to row (the
+  // edges of a row change only at the rows of vertices).
+  struct EDGE {
+    int32_t From;
+    double w, dw, uw, duw, vw, dvw;
+  } Kept[2];
+  Kept[0].From = Kept[1].From = -1;
+  // Every value below is a double, rounded as the host rounds it.
+  const uint16_t Precision = pc::DoublePrecision();
+  int32_t Mask = 0; // the Map Mask this call wrote last (0: none yet)
   for (int32_t y = First; y < End; ++y) {
     // The two crossings of this row: a convex polygon has two edges that
     // hold it (an edge holds the rows from its upper end to its lower end - 1).
@@ -79,36 +103,60 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     int32_t Found = 0;
     for (int16_t i = 0; i < n && Found < 2; ++i) {
       const INTPOINT &a = Points[i], &b = Points[i + 1 == n ? 0 : i + 1];
-      const int16_t ia = i, ib = static_cast<int16_t>(i + 1 == n ? 0 : i + 1);
       const bool Down = a.y <= y && y < b.y, Up = b.y <= y && y < a.y;
       if (!Down && !Up) continue;
+      EDGE &e = Kept[Found];
+      if (e.From != i) {
+        const int16_t ib = static_cast<int16_t>(i + 1 == n ? 0 : i + 1);
+        const double wa = W[i], wb = W[ib];
+        e.From = i;
+        e.w = wa;
+        e.dw = wb - wa;
+        e.uw = Texels[i].x * wa;
+        e.duw = Texels[ib].x * wb - Texels[i].x * wa;
+        e.vw = Texels[i].y * wa;
+        e.dvw = Texels[ib].y * wb - Texels[i].y * wa;
+      }
       const double t = static_cast<double>(y - a.y) / (b.y - a.y);
-      const double wa = W[ia], wb = W[ib];
       CROSSING &c = Side[Found++];
       c.x = a.x + static_cast<double>((y - a.y) * (b.x - a.x)) / (b.y - a.y);
-      c.w = wa + (wb - wa) * t;
-      c.uw = Texels[ia].x * wa + (Texels[ib].x * wb - Texels[ia].x * wa) * t;
-      c.vw = Texels[ia].y * wa + (Texels[ib].y * wb - Texels[ia].y * wa) * t;
+      c.w = e.w + e.dw * t;
+      c.uw = e.uw + e.duw * t;
+      c.vw = e.vw + e.dvw * t;
     }
     if (Found < 2) continue;
-    if (Side[1].x < Side[0].x) {
-      const CROSSING Swap = Side[0];
-      Side[0] = Side[1];
-      Side[1] = Swap;
+    // The left one and the right one (pointers: a copied structure is a
+    // call of the run-time's memcpy on DOS).
+    const CROSSING *L = &Side[0], *R = &Side[1];
+    if (R->x < L->x) {
+      L = &Side[1];
+      R = &Side[0];
     }
-    const int32_t XLeft = Ceiling(Side[0].x), XRight = Ceiling(Side[1].x);
+    const int32_t XLeft = Ceiling(L->x), XRight = Ceiling(R->x);
     const int32_t From = XLeft < 0 ? 0 : XLeft, To = XRight > Width ? Width : XRight;
     if (From >= To) continue;
-    const double Span = Side[1].x - Side[0].x;
-    const double dw = Span > 0 ? (Side[1].w - Side[0].w) / Span : 0;
-    const double duw = Span > 0 ? (Side[1].uw - Side[0].uw) / Span : 0;
-    const double dvw = Span > 0 ? (Side[1].vw - Side[0].vw) / Span : 0;
+    const double Span = R->x - L->x;
+    const double dw = Span > 0 ? (R->w - L->w) / Span : 0;
+    const double duw = Span > 0 ? (R->uw - L->uw) / Span : 0;
+    const double dvw = Span > 0 ? (R->vw - L->vw) / Span : 0;
     // The true coordinates at column x, 16.16.
+    // At the row's end (To, up to a pixel past the right crossing) the
+    // values are carried past the crossing, and on a sliver of a row 1 / z
+    // may reach 0 or below and u, v any size: there the right crossing's
+    // own values are taken, so that nothing is divided by 0 (a fault of the
+    // 387 on DOS) and the coordinates stay within 16384 texels (their
+    // differences within 32 bits).
     auto At = [&](int32_t x, int32_t &U, int32_t &V) {
-      const double d = x - Side[0].x;
-      const double w = Side[0].w + dw * d;
-      U = Nearest((Side[0].uw + duw * d) / w * 65536.0);
-      V = Nearest((Side[0].vw + dvw * d) / w * 65536.0);
+      const double d = x - L->x;
+      double w = L->w + dw * d, uw = L->uw + duw * d, vw = L->vw + dvw * d;
+      if (x == To && !(w > 0 && uw < 16384 * w && -uw < 16384 * w && vw < 16384 * w &&
+                       -vw < 16384 * w)) {
+        w = R->w;
+        uw = R->uw;
+        vw = R->vw;
+      }
+      U = Nearest(uw / w * 65536.0);
+      V = Nearest(vw / w * 65536.0);
     };
     int32_t U, V;
     At(From, U, V);
@@ -118,24 +166,29 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
       At(Next, U1, V1);
       const int32_t Steps = Next - x;
       const int32_t UStep = (U1 - U) / Steps, VStep = (V1 - V) / Steps;
-      RunOfTexels(Row + (x - From), Steps, U, V, UStep, VStep, Map->Texels, MapWidth, MapHeight,
+      RunOfTexels(Row, x - From, Steps, U, V, UStep, VStep, Map->Texels, MapWidth, MapHeight,
                   static_cast<uint8_t>(Shade));
       x = Next;
       U = U1;
       V = V1;
     }
-    // Each plane's pixels of the row are consecutive bytes: two a word store.
+    // Each plane's pixels of the row are consecutive bytes, and so is its
+    // part of Row: two a word store.
     const uint16_t Line = static_cast<uint16_t>(Offset + ScanTable[y]);
-    for (int32_t Plane = 0; Plane < 4; ++Plane) {
-      const int32_t Start = From + ((Plane - From) & 3);
-      if (Start >= To) continue;
-      MAPMASK(static_cast<int16_t>(1 << Plane));
-      const uint8_t *Pixel = Row + (Start - From);
-      uint16_t At16 = static_cast<uint16_t>(Line + (Start >> 2));
-      int32_t Left = (To - 1 - Start) / 4 + 1;
-      for (; Left >= 2; Left -= 2, Pixel += 8, At16 = static_cast<uint16_t>(At16 + 2))
-        pc::Poke16(pc::VIDEO_SEGMENT, At16, static_cast<uint16_t>(Pixel[0] | Pixel[4] << 8));
-      if (Left > 0) pc::Poke8(pc::VIDEO_SEGMENT, At16, Pixel[0]);
+    // The planes go 0 to 3 on even rows and 3 to 0 on odd ones, so that a
+    // row's first plane is often the last one's and its Map Mask is there.
+    const int32_t Count = To - From;
+    for (int32_t k = 0; k < 4; ++k) {
+      const int32_t Plane = y & 1 ? 3 - k : k;
+      const int32_t Phase = (Plane - From) & 3;
+      if (Phase >= Count) continue;
+      if (Mask != 1 << Plane) {
+        Mask = 1 << Plane;
+        MAPMASK(static_cast<int16_t>(Mask));
+      }
+      pc::FarCopy(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + ((From + Phase) >> 2)),
+                  Row + Phase * pc::ROW_PLANE, static_cast<uint16_t>((Count - Phase + 3) >> 2));
     }
   }
+  pc::RestorePrecision(Precision);
 }

@@ -18,14 +18,81 @@ int32_t Nearest(double v) {
 // Levels are in sixteenths: a coordinate of 16 x 16.16 is one level.
 const int32_t LEVEL_SHIFT = 16 + 4;
 
+// A side's level (its U) Down rows below the upper vertex of its edge is
+// TexEdgeCoordinate's U0 x 65536 + Down x DU x 65536 / Height rounded to
+// the nearest, never a tie (texrow.h). Kept as the quotient and remainder
+// of that division, Whole and Part (0 <= Part < Height), it steps down the
+// edge by the quotient and remainder of DU x 65536, WholeStep and PartStep,
+// a carry from Part into Whole where Part reaches Height: no division a
+// row. The nearest is Whole, or Whole + 1 where 2 Part > Height. With DU
+// at most 4080 and Height below 2^14 every sum lies well within 32 bits.
+// The sides' V stays 0 (the ramp is a map one row high).
+struct LEVELSTEP {
+  int32_t Whole, Part;
+  int32_t WholeStep, PartStep;
+};
+
+// Both sides' levels, for the rows from their current ones down.
+__attribute__((noinline)) void StartLevels(const EDGESCAN *Sides, LEVELSTEP *Levels) {
+  for (int16_t s = 0; s < 2; ++s) {
+    const EDGESCAN &Side = Sides[s];
+    LEVELSTEP &Level = Levels[s];
+    const int32_t Height = Side.Denominator, Change = Side.DU * 65536;
+    Level.WholeStep = Change / Height;
+    Level.PartStep = Change % Height;
+    if (Level.PartStep < 0) {
+      Level.PartStep += Height;
+      --Level.WholeStep;
+    }
+    const int32_t Down = Height - Side.Rows, Parts = Down * Level.PartStep;
+    Level.Whole = Down * Level.WholeStep + Parts / Height;
+    Level.Part = Parts % Height;
+  }
+}
+
+// Both sides one row down, where both have two rows or more left on their
+// edges (else false, and nothing is stepped): the crossing as TexStepEdge
+// steps it, then the level.
+__attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides, LEVELSTEP *Levels) {
+  if (Sides[0].Rows < 2 || Sides[1].Rows < 2) return false;
+  for (int16_t s = 0; s < 2; ++s) {
+    EDGESCAN &Side = Sides[s];
+    LEVELSTEP &Level = Levels[s];
+    const int32_t Height = Side.Denominator;
+    --Side.Rows;
+    ++Side.Y;
+    Side.X = static_cast<int16_t>(Side.X + Side.XStep);
+    Side.Numerator += Side.NumeratorStep;
+    if (Side.Numerator >= Height) {
+      Side.Numerator -= Height;
+      ++Side.X;
+    }
+    Level.Whole += Level.WholeStep;
+    Level.Part += Level.PartStep;
+    if (Level.Part >= Height) {
+      Level.Part -= Height;
+      ++Level.Whole;
+    }
+    Side.U = Side.U0 * 65536 + Level.Whole + (2 * Level.Part > Height);
+  }
+  return true;
+}
+
 } // namespace
 
 // The row's span, its first pixel's level and the level's step come from
 // TexSpan, as a textured row's U does: the same pixels, and the polygon's
 // rate for rows whose crossings lie less than a pixel apart. A plane whose
-// first and last level lie in the ramp (worked out in 64 bits, so that no
-// step wraps unseen) has every level between in it, and goes without the
-// clamp, two pixels a word store (its pixels of a row are consecutive bytes).
+// first and last level lie in the ramp has every level between in it, and
+// goes without the clamp through the platform's run of levels (pc::FarLevels:
+// two pixels a word store, its pixels of a row being consecutive bytes), its
+// levels shifted to the top byte with the ramp's first register added
+// there. Levels in the ramp lie below 2^28, and a plane has at most 80
+// pixels: with a step under 2^24 the last pixel's level lies within
+// 79 x 2^24 of the first's, so the check in 32 bits cannot wrap. A steeper
+// plane (16 levels or more from one of its pixels to the next) is short
+// where it lies in the ramp; it goes with the clamp, which leaves every
+// level in the ramp as it is.
 void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
   TEXSPAN Span;
   if (!TexSpan(Left, Right, &Span)) return;
@@ -33,32 +100,28 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
   const int32_t Darkest = Left->Keyed - 1;
   const uint8_t Base = static_cast<uint8_t>(Left->Shade);
   const int32_t End = Span.End, Step = Span.UStep;
+  const uint32_t Beyond = static_cast<uint32_t>(Darkest + 1) << LEVEL_SHIFT, SMALL = 1u << 24;
+  const bool Small = static_cast<uint32_t>(Step) + SMALL < 2 * SMALL;
+  const uint32_t First = static_cast<uint32_t>(Base) << 24;
+  const uint32_t Steps = static_cast<uint32_t>(Step) << 4;
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
     int32_t Level = Span.U[Plane];
     MAPMASK(static_cast<int16_t>(1 << Plane));
-    const int32_t Count = (End - 1 - Start) / 4 + 1;
-    const int64_t Last = static_cast<int64_t>(Level) + static_cast<int64_t>(Count - 1) * Step;
+    const int32_t Count = ((End - 1 - Start) >> 2) + 1;
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
-    if (Level < 0 || Last < 0 || (Level >> LEVEL_SHIFT) > Darkest ||
-        (Last >> LEVEL_SHIFT) > Darkest) {
-      for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
-        int32_t Whole = Level >> LEVEL_SHIFT;
-        Whole = Whole < 0 ? 0 : Whole > Darkest ? Darkest : Whole;
-        pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + Whole));
-      }
+    if (Small && static_cast<uint32_t>(Level) < Beyond &&
+        static_cast<uint32_t>(Level + (Count - 1) * Step) < Beyond) {
+      pc::FarLevels(pc::VIDEO_SEGMENT, At, Count, (static_cast<uint32_t>(Level) << 4) + First,
+                    Steps);
       continue;
     }
-    int32_t Pixels = Count;
-    for (; Pixels >= 2; Pixels -= 2, At = static_cast<uint16_t>(At + 2)) {
-      const uint8_t First = static_cast<uint8_t>(Base + (Level >> LEVEL_SHIFT));
-      Level += Step;
-      const uint8_t Second = static_cast<uint8_t>(Base + (Level >> LEVEL_SHIFT));
-      Level += Step;
-      pc::Poke16(pc::VIDEO_SEGMENT, At, static_cast<uint16_t>(First | Second << 8));
+    for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
+      int32_t Whole = Level >> LEVEL_SHIFT;
+      Whole = Whole < 0 ? 0 : Whole > Darkest ? Darkest : Whole;
+      pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + Whole));
     }
-    if (Pixels > 0) pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + (Level >> LEVEL_SHIFT)));
   }
 }
 
@@ -101,17 +164,21 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
     Texels[i] = {Level, 0};
   }
   // The slope across a row of the plane through the three consecutive
-  // vertices that span the most area, as for the textured polygon.
-  double Across = 0, Most = 0;
+  // vertices that span the most area, as for the textured polygon. The
+  // products are whole numbers in 32 bits (differences of coordinates
+  // below 2^14, of levels below 2^12), exact as in doubles: only the
+  // quotient is rounded.
+  double Across = 0;
+  int32_t Most = 0;
   for (int16_t i = 0; i < n; ++i) {
     const int16_t j = static_cast<int16_t>((i + 1) % n), k = static_cast<int16_t>((i + 2) % n);
-    const double Ax = Points[j].x - Points[i].x, Ay = Points[j].y - Points[i].y;
-    const double Bx = Points[k].x - Points[i].x, By = Points[k].y - Points[i].y;
-    const double Area = Ax * By - Bx * Ay;
+    const int32_t Ax = Points[j].x - Points[i].x, Ay = Points[j].y - Points[i].y;
+    const int32_t Bx = Points[k].x - Points[i].x, By = Points[k].y - Points[i].y;
+    const int32_t Area = Ax * By - Bx * Ay;
     if ((Area < 0 ? -Area : Area) <= Most) continue;
     Most = Area < 0 ? -Area : Area;
-    const double Au = Texels[j].x - Texels[i].x, Bu = Texels[k].x - Texels[i].x;
-    Across = (Au * By - Bu * Ay) / Area;
+    const int32_t Au = Texels[j].x - Texels[i].x, Bu = Texels[k].x - Texels[i].x;
+    Across = static_cast<double>(Au * By - Bu * Ay) / Area;
   }
   const double Steepest = 4096;
   Across = Across < -Steepest ? -Steepest : Across > Steepest ? Steepest : Across;
@@ -134,8 +201,16 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
   }
   // The rows above the page draw nothing: the sides go down to row 0 at once.
   if (Sides[0].Y < 0 && (!TexSkipTo(&Sides[0], 0) || !TexSkipTo(&Sides[1], 0))) return;
+  // Most rows stay on both sides' edges: stepped here, the rest by
+  // TexStepEdge, after which the levels' steps are set up again. A row
+  // whose crossings both lie left of column 0 has no pixel on the page
+  // (TexSpan's first pixel would lie at 0, its end at 0 or before).
+  LEVELSTEP Steps[2];
+  StartLevels(Sides, Steps);
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
-    ShadeScanOutLine(&Sides[0], &Sides[1]);
+    if ((Sides[0].X & Sides[1].X) >= 0) ShadeScanOutLine(&Sides[0], &Sides[1]);
+    if (StepWithinBoth(Sides, Steps)) continue;
     if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;
+    StartLevels(Sides, Steps);
   }
 }

@@ -7,12 +7,26 @@
 //
 //   TEXROW 1000 runs, 0 differ
 //
+// Then the perspective rows' platform calls: RowTexels into a row laid out
+// by plane (pixel i at Row[(i & 3) * ROW_PLANE + (i >> 2)], every other
+// byte of the row and its guards as they were) and FarCopy of a row's bytes
+// to video memory, read back (the bytes either side as they were):
+//
+//   TEXROW 1000 row runs, 0 differ
+//
 // Then the sides' texel coordinates: TexEdgeCoordinate (integers, the
 // 386's 64-bit division) against the 387's arithmetic it replaces, on edges
 // of every height up to 48 with every change and row, and 200,000 random
-// ones; a second line:
+// ones; a line:
 //
 //   TEXROW 1000000 edges, 0 differ
+//
+// Then the shaded rows' run, pc::FarLevels, drawn and read back as the
+// texel runs are, against its formula (pixel i the top byte of Level +
+// i Step): every count from 0 to 80 from odd and even offsets, then
+// random runs; a last line:
+//
+//   TEXROW 1162 level runs, 0 differ
 //
 // The maps come from the heap (the 256 x 256 one beyond the program's
 // segment where there is memory there): the loop reaches them with 32-bit
@@ -53,6 +67,54 @@ bool Run(const uint8_t *Texels, int32_t m, uint16_t At, int32_t Count, uint8_t S
     const uint8_t Want = static_cast<uint8_t>(Texels[(v >> 16) * Width + (u >> 16)] + Shade);
     Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Want;
   }
+  return Same;
+}
+
+// RowTexels of Count pixels on map m into a row with guards, and FarCopy of
+// Count bytes of it to At; whether every byte is as it should be.
+bool RowRun(const uint8_t *Texels, int32_t m, int32_t Count, uint16_t At, uint8_t Shade) {
+  const int32_t Width = SIZES[m][0], Height = SIZES[m][1];
+  const int32_t U = static_cast<int32_t>(Random() % static_cast<uint32_t>(Width << 16));
+  const int32_t V = static_cast<int32_t>(Random() % static_cast<uint32_t>(Height << 16));
+  const int32_t ULast = static_cast<int32_t>(Random() % static_cast<uint32_t>(Width << 16));
+  const int32_t VLast = static_cast<int32_t>(Random() % static_cast<uint32_t>(Height << 16));
+  const int32_t Steps = Count > 1 ? Count - 1 : 1;
+  const int32_t DU = (ULast - U) / Steps, DV = (VLast - V) / Steps;
+  const int32_t GUARD = 8, SIZE = 4 * pc::ROW_PLANE;
+  uint8_t Row[GUARD + SIZE + GUARD];
+  for (int32_t i = 0; i < GUARD + SIZE + GUARD; ++i) Row[i] = 0xEE;
+  pc::TexelSteps(DU, DV, Width, Shade);
+  pc::RowTexels(Row + GUARD, Count, U, V, Texels);
+  bool Same = true;
+  int32_t u = U, v = V;
+  for (int32_t i = 0; i < Count; ++i, u += DU, v += DV) {
+    uint8_t &At = Row[GUARD + (i & 3) * pc::ROW_PLANE + (i >> 2)];
+    Same = Same && At == static_cast<uint8_t>(Texels[(v >> 16) * Width + (u >> 16)] + Shade);
+    At = 0xEE;
+  }
+  for (int32_t i = 0; i < GUARD + SIZE + GUARD; ++i) Same = Same && Row[i] == 0xEE;
+  for (int32_t i = 0; i < SIZE; ++i) Row[GUARD + i] = static_cast<uint8_t>(Random());
+  const int32_t Bytes = Count < SIZE ? Count : SIZE;
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE, static_cast<uint16_t>(Bytes + 2));
+  pc::FarCopy(pc::VIDEO_SEGMENT, At, Row + GUARD, static_cast<uint16_t>(Bytes));
+  Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1)) == 0xEE &&
+         pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + Bytes)) == 0xEE;
+  for (int32_t i = 0; i < Bytes; ++i)
+    Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Row[GUARD + i];
+  return Same;
+}
+
+// One run of levels, Count pixels from At; whether every byte is as it should be.
+bool LevelRun(uint16_t At, int32_t Count) {
+  const uint32_t Level = Random() << 8 | (Random() & 0xFF), Step = Random() << 12 ^ Random();
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE,
+              static_cast<uint16_t>(Count + 2));
+  pc::FarLevels(pc::VIDEO_SEGMENT, At, Count, Level, Step);
+  bool Same = pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1)) == 0xEE &&
+              pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + Count)) == 0xEE;
+  uint32_t l = Level;
+  for (int32_t i = 0; i < Count; ++i, l += Step)
+    Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == (l >> 24);
   return Same;
 }
 
@@ -111,10 +173,31 @@ int main() {
     const uint16_t At = static_cast<uint16_t>(1 + Random() % 0xFC00);
     Differ += !Run(Maps[m], m, At, Count, static_cast<uint8_t>(Random()));
   }
+  // Every count from 0 to the row's 320 on every map, from odd and even
+  // offsets, then random ones.
+  int32_t RowRuns = 0, RowsDiffer = 0;
+  for (int32_t m = 0; m < MAPS; ++m)
+    for (int32_t Count = 0; Count <= 4 * pc::ROW_PLANE; ++Count, ++RowRuns)
+      RowsDiffer += !RowRun(Maps[m], m, Count, static_cast<uint16_t>(100 + (Count & 1)),
+                            static_cast<uint8_t>(Random()));
+  for (int32_t k = 0; k < 1000; ++k, ++RowRuns)
+    RowsDiffer += !RowRun(Maps[k % MAPS], k % MAPS, 1 + static_cast<int32_t>(Random() % 320),
+                          static_cast<uint16_t>(1 + Random() % 0xFC00), static_cast<uint8_t>(Random()));
+  int32_t LevelRuns = 0, LevelsDiffer = 0;
+  for (int32_t Count = 0; Count <= 80; ++Count)
+    for (uint16_t At = 100; At < 102; ++At, ++LevelRuns)
+      LevelsDiffer += !LevelRun(At, Count);
+  for (int32_t k = 0; k < 1000; ++k, ++LevelRuns)
+    LevelsDiffer += !LevelRun(static_cast<uint16_t>(1 + Random() % 0xFC00),
+                              1 + static_cast<int32_t>(Random() % 80));
   pc::SetVideoMode(0x03);
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
+  printf("TEXROW %ld row runs, %ld differ\n", static_cast<long>(RowRuns),
+         static_cast<long>(RowsDiffer));
   int32_t Cases = 0;
   const int32_t Wrong = Edges(&Cases);
   printf("TEXROW %ld edges, %ld differ\n", static_cast<long>(Cases), static_cast<long>(Wrong));
-  return Differ != 0 || Wrong != 0;
+  printf("TEXROW %ld level runs, %ld differ\n", static_cast<long>(LevelRuns),
+         static_cast<long>(LevelsDiffer));
+  return Differ != 0 || RowsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0;
 }
