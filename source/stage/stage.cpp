@@ -300,7 +300,7 @@ void STAGE::DrawFace(GRAPHICSMODE &Mode, int16_t f, int16_t k) {
       Mode.RenderPerspective(n, Points, Texels, W, Map, Shade, PerspectiveRun);
       Clock.Lap(STEP::Perspective);
     } else {
-      Mode.RenderPolygon(n, Points, Texels, Map, Shade, 0, 0);
+      Mode.TexPolygonPlanes(n, Points, Texels, Map, Shade, 0, 0);
       Clock.Lap(STEP::Affine);
     }
   } else if (Shaded) {
