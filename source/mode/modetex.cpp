@@ -265,12 +265,22 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
 // 2^29 of 0, so 32 bits hold it; steeper ones are worked out in 64 bits, so
 // that no step can wrap unseen. Otherwise the plane is drawn as
 // TexScanOutLine draws it.
-// Made in one piece with the row's span and the loop (flatten), which it
-// calls for each row and plane.
+// Made in one piece with the loop (flatten), which it calls for each row
+// and plane. The row's span is called, not made a second copy of (walk's
+// .COM has TexSpan for its shaded rows already, and little room): RowSpan
+// is kept out of the flattening, and without its own calling convention
+// (noipa) it is one jump to TexSpan.
+namespace {
+__attribute__((noipa)) bool RowSpan(GRAPHICSMODE *Mode, const EDGESCAN *Left, const EDGESCAN *Right,
+                                    TEXSPAN *Span) {
+  return Mode->TexSpan(Left, Right, Span);
+}
+} // namespace
+
 __attribute__((flatten)) void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left,
                                                              const EDGESCAN *Right) {
   TEXSPAN Span;
-  if (!TexSpan(Left, Right, &Span)) return;
+  if (!RowSpan(this, Left, Right, &Span)) return;
   const TEXTUREMAP *Map = Left->Map;
   const uint8_t *Texels = Map->Texels;
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
