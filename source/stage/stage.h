@@ -34,8 +34,10 @@
 //   shade      a level of the face's ramp: flat, from the Dot of the face's
 //              normal with the light; Gouraud, the same times a fall-off with
 //              each corner's depth, stepped across the rows (RenderShaded);
-//   draw       RenderPolygon (flat, or textured affine), RenderPerspective (textured,
-//              where the face's depth range asks for it) or RenderShaded.
+//   draw       RenderPolygon (flat), TexPolygonPlanes (textured affine: the
+//              textured RenderPolygon's pixels, by plane), RenderPerspective
+//              (textured, where the face's depth range asks for it) or
+//              RenderShaded.
 //
 // Palette. Every ramp has STAGE_LEVELS levels, level 0 the brightest; ramp
 // r starts at DAC register STAGE_FIRST_REGISTER + STAGE_LEVELS r. A
