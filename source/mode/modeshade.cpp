@@ -99,7 +99,7 @@ namespace {
 // ShadeScanOutLine's work, with the doubles at 53 bits.
 void ShadeRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
   TEXSPAN Span;
-  if (!Mode.TexSpan(Left, Right, &Span)) return;
+  if (!TexSpanU(Mode, Left, Right, &Span)) return;
   // The darkest level of the ramp; Shade holds the ramp's first register.
   const int32_t Darkest = Left->Keyed - 1;
   const uint8_t Base = static_cast<uint8_t>(Left->Shade);
