@@ -39,11 +39,12 @@ SECTIONS
   /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.gnu*) }
 
   /* DOS loads at most 0xFF00 bytes of image; the stack needs its reserve
-     of 6 KiB above .bss (start.cpp checks it at run time, with the stack
-     DOS gave). The heap lies beyond the segment (memory.cpp); what is
-     left of the segment between .bss and the stack's reserve is the
-     heap's too, and under a memory manager the whole of it: WIREDEMO.COM
-     and WALK.COM, the largest programs, leave 2 KiB or less there. */
+     of 5 KiB above .bss (start.cpp checks it at run time, with the stack
+     DOS gave; make dos-stack measures its use). The heap lies beyond the
+     segment (memory.cpp); what is left of the segment between .bss and
+     the stack's reserve is the heap's too, and under a memory manager the
+     whole of it: WALK.COM, the largest program, leaves 3.1 KiB there,
+     WIREDEMO.COM 4.3 KiB. */
   ASSERT(__image_end <= 0x10000, "the program does not fit a .COM image")
-  ASSERT(__bss_end <= 0xE800, "code and data leave no room for the stack")
+  ASSERT(__bss_end <= 0xEC00, "code and data leave no room for the stack")
 }

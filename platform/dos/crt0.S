@@ -2,11 +2,12 @@
 // segment, with CS = DS = ES = SS = that segment (the program segment
 // prefix occupies 0 to 0xFF) and SP near the top of the segment. Only the
 // low halves of the 32-bit registers are defined.
-#define DOS_FAULT_STACK 1024
 
 // The entry of a fault that ends the program: the segment registers set
-// again (the fault may come while they hold another segment), onto the fault
-// stack, and into Handler, which does not return.
+// again (the fault may come while they hold another segment), the stack
+// pointer back where the program's stack began (DosStackTop: nothing on
+// the stack is needed again, and wherever the fault came in, SP may be
+// deep or on another stack), and into Handler, which does not return.
         .macro  FAULT_ENTRY Name, Handler
         .globl  \Name
 \Name:
@@ -15,7 +16,7 @@
         movw    %ax, %ds
         movw    %ax, %es
         movw    %ax, %ss
-        movl    $DosFaultStack+DOS_FAULT_STACK, %esp
+        movl    DosStackTop, %esp
         xorl    %ebp, %ebp
         sti
         cld
@@ -72,6 +73,7 @@ _start:
         subl    %edi, %ecx
         xorb    %al, %al
         addr32 rep stosb
+        movl    %esp, DosStackTop
         calll   DosStart
         // main(argc, argv), from the command tail (start.cpp); its result
         // becomes the exit status.
@@ -112,7 +114,7 @@ DosBreakInterrupt:
         popal
         ljmp    *%cs:DosOldBreak
 
-// Divide overflow (interrupt 00h): as a floating-point fault, on the fault
+// Divide overflow (interrupt 00h): as a floating-point fault, on a fresh
 // stack; the program ends there (DosDivideFault), its vectors put back and
 // its extended memory freed before DOS sees the end.
         FAULT_ENTRY DosDivideInterrupt, DosDivideFault

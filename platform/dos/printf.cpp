@@ -118,9 +118,11 @@ void Integer(Sink &S, Conversion F, uint32_t Value) {
 
 // A non-negative binary number in 16-bit digits, least significant first.
 // 72 digits hold 2^1152: the largest double (< 2^1024) times 10^35.
+// (It lives on the stack, which is small on DOS: 16-bit digits take half
+// the room of 32-bit ones.)
 struct Big {
   static const int32_t SIZE = 72;
-  uint32_t Digit[SIZE];
+  uint16_t Digit[SIZE];
   int32_t Used; // digits in use; the top one is non-zero, or Used == 0
 
   void Trim() {
@@ -131,16 +133,16 @@ struct Big {
     uint32_t Carry = 0;
     for (int32_t i = 0; i < Used; ++i) {
       const uint32_t Product = Digit[i] * Factor + Carry;
-      Digit[i] = Product & 0xFFFF;
+      Digit[i] = static_cast<uint16_t>(Product);
       Carry = Product >> 16;
     }
-    if (Carry != 0 && Used < SIZE) Digit[Used++] = Carry;
+    if (Carry != 0 && Used < SIZE) Digit[Used++] = static_cast<uint16_t>(Carry);
   }
   uint32_t DivideSmall(uint32_t Divisor) { // returns the remainder
     uint32_t Remainder = 0;
     for (int32_t i = Used; i-- > 0;) {
       const uint32_t Part = (Remainder << 16) | Digit[i];
-      Digit[i] = Part / Divisor;
+      Digit[i] = static_cast<uint16_t>(Part / Divisor);
       Remainder = Part % Divisor;
     }
     Trim();
@@ -158,14 +160,14 @@ struct Big {
   void ShiftLeft(int32_t Count) { Shift(-Count); }
   void ShiftRight(int32_t Count) { Shift(Count); }
   void Shift(int32_t Right) { // bit i of the result is bit i + Right of this
-    uint32_t Result[SIZE];
+    uint16_t Result[SIZE];
     for (int32_t i = 0; i < SIZE; ++i) {
       uint32_t Value = 0;
       for (int32_t b = 0; b < 16; ++b) {
         const int32_t From = i * 16 + b + Right;
         if (From >= 0 && Bit(From)) Value |= 1u << b;
       }
-      Result[i] = Value;
+      Result[i] = static_cast<uint16_t>(Value);
     }
     memcpy(Digit, Result, sizeof(Digit));
     Used = SIZE;
@@ -177,8 +179,7 @@ struct Big {
         Digit[Used++] = 1;
         return;
       }
-      if (++Digit[i] <= 0xFFFF) return;
-      Digit[i] = 0;
+      if (++Digit[i] != 0) return; // else it wrapped to 0: carry on
     }
   }
 };
@@ -200,10 +201,10 @@ void Fixed(Sink &S, Conversion F, double Value) {
   const int32_t Precision = F.Precision < 0 ? 6 : F.Precision;
 
   Big N;
-  N.Digit[0] = Word[0] & 0xFFFF;
-  N.Digit[1] = Word[0] >> 16;
-  N.Digit[2] = High & 0xFFFF;
-  N.Digit[3] = (High >> 16) | (Biased != 0 ? 0x10 : 0);
+  N.Digit[0] = static_cast<uint16_t>(Word[0]);
+  N.Digit[1] = static_cast<uint16_t>(Word[0] >> 16);
+  N.Digit[2] = static_cast<uint16_t>(High);
+  N.Digit[3] = static_cast<uint16_t>((High >> 16) | (Biased != 0 ? 0x10 : 0));
   N.Used = 4;
   N.Trim();
   const int32_t Exponent = (Biased != 0 ? Biased : 1) - 1075;
@@ -219,22 +220,17 @@ void Fixed(Sink &S, Conversion F, double Value) {
     if (Half && (Below || N.Bit(0))) N.Increment();
   }
 
-  // The digits of N, most significant first, with at least Precision + 1
-  // of them so that there is a 0 before the point.
-  char Reversed[400];
-  int32_t Length = 0;
+  // The digits of N, written from the buffer's end (the last first), the
+  // point after Precision of them, and at least Precision + 1 of them so
+  // that there is a 0 before the point (at most 309 + 35 digits).
+  char Digits[400];
+  int32_t First = sizeof(Digits), Count = 0;
   do {
-    Reversed[Length++] = static_cast<char>('0' + N.DivideSmall(10));
-  } while (N.Used != 0 && Length < static_cast<int32_t>(sizeof(Reversed)) - 1);
-  while (Length < Precision + 1)
-    Reversed[Length++] = '0';
-  char Digits[402];
-  int32_t Out = 0;
-  for (int32_t i = Length; i-- > 0;) {
-    Digits[Out++] = Reversed[i];
-    if (i == Precision && Precision > 0) Digits[Out++] = '.';
-  }
-  Field(S, F, Sign, 0, Digits, Out);
+    if (Count == Precision && Precision > 0) Digits[--First] = '.';
+    Digits[--First] = static_cast<char>('0' + N.DivideSmall(10));
+    ++Count;
+  } while ((N.Used != 0 || Count < Precision + 1) && First > 1);
+  Field(S, F, Sign, 0, Digits + First, static_cast<int32_t>(sizeof(Digits)) - First);
 }
 
 // Digits of a width or a precision; false past MAX_FIELD.

@@ -28,8 +28,14 @@ endforeach()
 # stay inside the segment for data above it; the "loop" strategy still ends
 # some fills with a STOSW): the run-time's memcpy and memset, with 32-bit
 # addresses, do them (tests/dos/strings.py checks the objects).
+# -mpreferred-stack-boundary=3: stack frames aligned to 8 bytes, not to
+# the 16 that SSE wants (a 386 has none): less padding in every frame and
+# at every call, where the stack and the segment are short of room. Not 4
+# bytes: the -O2 files give their doubles 8, and would then realign the
+# stack in each function that holds one (more instructions).
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -fno-gnu-unique
-                    $<$<COMPILE_LANGUAGE:CXX>:-mstringop-strategy=libcall>)
+                    $<$<COMPILE_LANGUAGE:CXX>:-mstringop-strategy=libcall>
+                    $<$<COMPILE_LANGUAGE:CXX>:-mpreferred-stack-boundary=3>)
 include_directories(BEFORE SYSTEM ${DOS_DIR}/include)
 include_directories(${VGA_ROOT} ${VGA_ROOT}/source ${VGA_ROOT}/platform
                     ${DOS_DIR})
@@ -40,6 +46,11 @@ set(DOS_LINKER_SCRIPT ${DOS_DIR}/com.ld)
 add_library(dosrt OBJECT ${DOS_DIR}/crt0.S ${DOS_DIR}/start.cpp ${DOS_DIR}/dos.cpp ${DOS_DIR}/memory.cpp
                          ${DOS_DIR}/heap.cpp ${DOS_DIR}/clock.cpp ${DOS_DIR}/printf.cpp ${DOS_DIR}/far.S
                          ${DOS_DIR}/math.cpp ${DOS_DIR}/string.cpp)
+# A run-time that tells at the end how deep its stack went (make dos-stack).
+option(DOS_STACK_PROBE "the run-time reports the stack's deepest use at the end" OFF)
+if(DOS_STACK_PROBE)
+  target_compile_definitions(dosrt PRIVATE DOS_STACK_PROBE)
+endif()
 
 # dos_program(NAME OUTPUT sources...): NAME.COM-style 8.3 file OUTPUT.COM.
 function(dos_program target output)

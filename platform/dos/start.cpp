@@ -20,8 +20,9 @@ extern char __bss_end[];
 void DosFpuInterrupt();
 void DosBreakInterrupt();
 
-// The fault handler's own stack: the fault may come in anywhere.
-uint8_t DosFaultStack[1024];
+// Where the stack began (crt0.S): the fault handlers start their stack
+// there again.
+uint32_t DosStackTop;
 
 FarVector DosOldBreak;
 FarVector DosOldFpu; // what interrupt 75h pointed to before the program
@@ -39,13 +40,15 @@ using dos::CodeSegment;
 using dos::GetVector;
 using dos::SetVector;
 
-// Kept free below the stack's start: the system needs little, and the heap
-// takes the rest of the segment. The deepest chain (g++ -fstack-usage) is
-// a printf of a %f from main: about 2.5 KiB. 6 KiB leaves room for that
-// and for the BIOS and DOS handlers that run on this stack (the
-// coprocessor fault handler has its own). The heap takes what is left of
-// the segment below the reserve, and memory beyond it (memory.cpp).
-const uint16_t STACK_RESERVE = 0x1800;
+// Kept free below the stack's start; the heap takes what is left of the
+// segment below it, and memory beyond (memory.cpp). The deepest use
+// measured (make dos-stack, in DOSBox, QEMU and Bochs) is WALK's, 3.6 KiB
+// (a face cut to the view, in the frame's loop); WIREDEMO's is 3.1 KiB.
+// 5 KiB leaves more than 1.4 KiB of it for the interrupt handlers of the
+// BIOS, DOS and resident programs that run on this stack (the emulators'
+// BIOS timer took 18 to 56 bytes); make dos-stack fails when a program
+// leaves less than 1.25 KiB.
+const uint16_t STACK_RESERVE = 0x1400;
 
 // Coprocessor control word: precision control 11 (64-bit significand),
 // rounding to nearest, invalid operation (bit 0), zero divide (bit 2) and
@@ -100,6 +103,40 @@ bool HasCoprocessor() {
   return (Status & 0xFF) == 0 && (Control & 0x103F) == 0x003F;
 }
 
+#ifdef DOS_STACK_PROBE
+// A build made to measure the stack (make dos-stack): the free part of the
+// stack's reserve is painted at start; at the end, the lowest byte no
+// longer painted gives the deepest use, on standard output (which a test
+// can redirect to a file) as "stack: N of M bytes used, interrupts K": K
+// is what the interrupt handlers (the BIOS's timer, and whatever is hooked
+// into it) took below the stack pointer while the start waited for a few
+// timer ticks.
+const uint8_t STACK_PAINT = 0x5A;
+uint32_t StackFloor;
+uint32_t InterruptUse;
+
+// Both inlined: a call would write its own frame into what they paint and read.
+__attribute__((always_inline)) inline void PaintStack(uint32_t Top) {
+  for (uint32_t Byte = StackFloor; Byte < Top; ++Byte)
+    *reinterpret_cast<volatile uint8_t *>(Byte) = STACK_PAINT;
+}
+
+__attribute__((always_inline)) inline uint32_t LowestTouched() {
+  uint32_t Lowest = StackFloor;
+  while (Lowest < DosStackTop && *reinterpret_cast<volatile uint8_t *>(Lowest) == STACK_PAINT)
+    ++Lowest;
+  return Lowest;
+}
+
+void ReportStack() {
+  char Line[80];
+  snprintf(Line, sizeof Line, "stack: %u of %u bytes used, interrupts %u\n",
+           static_cast<unsigned>(DosStackTop - LowestTouched()), static_cast<unsigned>(DosStackTop - StackFloor),
+           static_cast<unsigned>(InterruptUse));
+  dos::WriteText(dos::STDOUT, Line);
+}
+#endif
+
 [[noreturn]] void Terminate(uint8_t Status) {
   __asm__ volatile("int $0x21" : : "a"(0x4C00u | Status) : "memory");
   __builtin_unreachable();
@@ -129,6 +166,18 @@ extern "C" void DosStart() {
     dos::WriteText(dos::STDERR, "This program needs a 387 or later floating-point unit\n");
     Terminate(1);
   }
+#ifdef DOS_STACK_PROBE
+  // Up to this function's own frame: nothing below it is in use yet (the
+  // loops are inlined and push nothing).
+  StackFloor = Stack - STACK_RESERVE;
+  PaintStack(Stack);
+  uint32_t Here;
+  __asm__ volatile("movl %%esp, %0" : "=r"(Here));
+  for (int32_t Tick = 0; Tick < 3; ++Tick)
+    __asm__ volatile("sti\n\thlt" ::: "memory");
+  InterruptUse = Here - LowestTouched();
+  PaintStack(Stack);
+#endif
   dos::MemoryInit(HeapStart, Stack - STACK_RESERVE);
 
   DosOldFpu = GetVector(FPU_VECTOR);
@@ -162,6 +211,9 @@ namespace dos {
   // An exception of the last floating-point instruction is reported only
   // when the next one runs: let it come in while the handler is in place.
   __asm__ volatile("fwait" ::: "memory");
+#ifdef DOS_STACK_PROBE
+  ReportStack();
+#endif
   HeapCheck();
   DosRestoreVectors();
   Terminate(Status);
@@ -190,7 +242,7 @@ extern "C" [[noreturn]] void DosDivideFault() {
   Terminate(3);
 }
 
-// Runs on the fault stack with interrupts enabled again; never returns to
+// Runs on a fresh stack (crt0.S) with interrupts enabled again; never returns to
 // the interrupted code.
 extern "C" [[noreturn]] void DosFpuFault() {
   Out8(0xF0, 0);    // release the coprocessor's busy latch
