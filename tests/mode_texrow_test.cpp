@@ -281,8 +281,8 @@ TEST_F(ModeTexRowTest, SpanAsInDoubles) {
         const bool spanned = mode.TexSpan(&ramp_left, &ramp_right, &whole);
         bool u_same = spanned == TexSpanU(mode, &ramp_left, &ramp_right, &alone);
         if (u_same && spanned) {
-          u_same = alone.Row == whole.Row && alone.End == whole.End &&
-                   alone.UStep == whole.UStep && alone.VStep == 0;
+          u_same = alone.Row == whole.Row && alone.End == whole.End && alone.UStep == whole.UStep &&
+                   alone.VStep == 0;
           for (int plane = 0; plane < 4; ++plane) {
             u_same = u_same && alone.Start[plane] == whole.Start[plane];
             if (whole.Start[plane] < whole.End)

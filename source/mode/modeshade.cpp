@@ -79,23 +79,19 @@ __attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides, LEVELSTEP *Levels
   return true;
 }
 
-} // namespace
-
 // The row's span, its first pixel's level and the level's step come from
-// TexSpan, as a textured row's U does: the same pixels, and the polygon's
-// rate for rows whose crossings lie less than a pixel apart. A plane whose
-// first and last level lie in the ramp has every level between in it, and
-// goes without the clamp through the platform's run of levels (pc::FarLevels:
-// two pixels a word store, its pixels of a row being consecutive bytes), its
-// levels shifted to the top byte with the ramp's first register added
-// there. Levels in the ramp lie below 2^28, and a plane has at most 80
-// pixels: with a step under 2^24 the last pixel's level lies within
-// 79 x 2^24 of the first's, so the check in 32 bits cannot wrap. A steeper
-// plane (16 levels or more from one of its pixels to the next) is short
-// where it lies in the ramp; it goes with the clamp, which leaves every
-// level in the ramp as it is.
-namespace {
-
+// TexSpanU (TexSpan's U alone), as a textured row's U does: the same pixels,
+// and the polygon's rate for rows whose crossings lie less than a pixel
+// apart. A plane whose first and last level lie in the ramp has every level
+// between in it, and goes without the clamp through the platform's run of
+// levels (pc::FarLevels: two pixels a word store, its pixels of a row being
+// consecutive bytes), its levels shifted to the top byte with the ramp's
+// first register added there. Levels in the ramp lie below 2^28, and a plane
+// has at most 80 pixels: with a step under 2^24 the last pixel's level lies
+// within 79 x 2^24 of the first's, so the check in 32 bits cannot wrap. A
+// steeper plane (16 levels or more from one of its pixels to the next) is
+// short where it lies in the ramp; it goes with the clamp, which leaves
+// every level in the ramp as it is.
 // ShadeScanOutLine's work, with the doubles at 53 bits.
 void ShadeRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
   TEXSPAN Span;

@@ -228,9 +228,9 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   // change below is at most 4 x 2^26 (plus far less than half a unit), where
   // Change's limits give what Nearest gives: they are left out (Quick).
   const double QUARTER = 67108864.0;
-  const bool Quick = First - From <= 1 &&
-                     (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
-                              (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
+  const bool Quick =
+      First - From <= 1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
+                                    (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
   Span->UStep = Change(4 * UAcross, Quick);
   Span->VStep = VToo ? Change(4 * VAcross, Quick) : 0;
   for (int32_t Plane = 0; Plane < 4; ++Plane) {

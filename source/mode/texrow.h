@@ -49,8 +49,7 @@ int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t He
 // every side: a ramp is a map one row high): the same End, Row, Start, U
 // and UStep; V and VStep are 0, without V's work. The caller has the
 // doubles at 53 bits (TEXDOUBLES).
-bool TexSpanU(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right,
-              TEXSPAN *Span);
+bool TexSpanU(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN *Span);
 
 // The 387 at 53 bits for as long as it lives (pc::DoublePrecision), then as
 // it was: every public operation of the textured and shaded polygons whose
