@@ -42,11 +42,15 @@ inline bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
 // lie by plane: pixel x of the row at Row[(x & 3) * ROW_PLANE + (x >> 2)].
 // A run that starts a plane's pass (At a multiple of 4) and whose texels all
 // lie in the map goes through the platform's loop without the clamp (the
-// map's width and the shade set by the caller's TexelSteps).
+// map's width and the shade set by the caller's TexelSteps). Ends says that
+// the run's two ends, (U, V) and the next run's first texel, both lie in the
+// map: then so does every texel between (k |Step| is at most the distance
+// of the ends, on the same side), without the check of the last.
 void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U, int32_t V, int32_t UStep,
                  int32_t VStep, const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight,
-                 uint8_t Shade) {
-  if ((At & 3) == 0 && Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)) {
+                 uint8_t Shade, bool Ends) {
+  if ((At & 3) == 0 &&
+      (Ends || (Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)))) {
     pc::TexelMoves(UStep, VStep);
     pc::RowTexels(Row + (At >> 2), Steps, U + BIAS, V + BIAS, Texels);
     return;
@@ -87,6 +91,8 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
   const int32_t First = Top < 0 ? 0 : Top, End = Bottom > Length ? Length : Bottom;
   uint8_t Row[4 * pc::ROW_PLANE];
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
+  const uint32_t UHigh = static_cast<uint32_t>(MapWidth) << 16,
+                 VHigh = static_cast<uint32_t>(MapHeight) << 16;
   // The values of an edge that hold for every row it crosses, for the
   // first and the second edge found on a row: kept from row to row (the
   // edges of a row change only at the rows of vertices).
@@ -169,14 +175,19 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     };
     int32_t U, V;
     At(From, U, V);
+    // Whether (U, V) lies in the map (16.16, BIAS added, as unsigned values).
+    bool In = static_cast<uint32_t>(U) + BIAS < UHigh && static_cast<uint32_t>(V) + BIAS < VHigh;
     for (int32_t x = From; x < To;) {
       const int32_t Next = x + Run < To ? x + Run : To;
       int32_t U1, V1;
       At(Next, U1, V1);
       const int32_t Steps = Next - x;
       const int32_t UStep = (U1 - U) / Steps, VStep = (V1 - V) / Steps;
+      const bool In1 = static_cast<uint32_t>(U1) + BIAS < UHigh &&
+                       static_cast<uint32_t>(V1) + BIAS < VHigh;
       RunOfTexels(Row, x - From, Steps, U, V, UStep, VStep, Map->Texels, MapWidth, MapHeight,
-                  static_cast<uint8_t>(Shade));
+                  static_cast<uint8_t>(Shade), In && In1);
+      In = In1;
       x = Next;
       U = U1;
       V = V1;
