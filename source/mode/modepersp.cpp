@@ -95,12 +95,29 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
                  VHigh = static_cast<uint32_t>(MapHeight) << 16;
   // The values of an edge that hold for every row it crosses, for the
   // first and the second edge found on a row: kept from row to row (the
-  // edges of a row change only at the rows of vertices).
+  // edges of a row change only at the rows of vertices). Below: the row
+  // below the edge's lower end.
   struct EDGE {
-    int32_t From;
+    int32_t From, Below, ax, ay, dx, dy;
     double w, dw, uw, duw, vw, dvw;
   } Kept[2];
   Kept[0].From = Kept[1].From = -1;
+  Kept[0].Below = Kept[1].Below = -1;
+  // Whether every row from the top vertex to the bottom one has exactly two
+  // edges that hold it: the vertices' y go down to the bottom one and back
+  // up once round the polygon (two turns; a convex polygon's do). Then a
+  // row's edges are the row before's while both reach it, and they are
+  // looked for among all the edges only at the rows of vertices.
+  int32_t Turns = 0, Last = 0;
+  for (int16_t i = 0; i < 2 * n; ++i) {
+    const int32_t i0 = i % n, i1 = (i + 1) % n;
+    const int32_t Way = Points[i1].y > Points[i0].y ? 1 : Points[i1].y < Points[i0].y ? -1 : 0;
+    if (Way == 0) continue;
+    if (i >= n && Way != Last) ++Turns;
+    Last = Way;
+  }
+  const bool Two = Turns <= 2;
+  bool Held = false; // whether the row before found both its edges
   // Every value below is a double, rounded as the host rounds it. The
   // values of u / z and v / z are kept times 65536: a product by a power of
   // 2 is exact, so each sum, product and quotient is the one without the
@@ -113,6 +130,7 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     // hold it (an edge holds the rows from its upper end to its lower end - 1).
     CROSSING Side[2];
     int32_t Found = 0;
+    if (Two && Held && y < Kept[0].Below && y < Kept[1].Below) Found = 2;
     for (int16_t i = 0; i < n && Found < 2; ++i) {
       const INTPOINT &a = Points[i], &b = Points[i + 1 == n ? 0 : i + 1];
       const bool Down = a.y <= y && y < b.y, Up = b.y <= y && y < a.y;
@@ -122,6 +140,11 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
         const int16_t ib = static_cast<int16_t>(i + 1 == n ? 0 : i + 1);
         const double wa = W[i], wb = W[ib];
         e.From = i;
+        e.Below = Down ? b.y : a.y;
+        e.ax = a.x;
+        e.ay = a.y;
+        e.dx = b.x - a.x;
+        e.dy = b.y - a.y;
         e.w = wa;
         e.dw = wb - wa;
         const double ua = Texels[i].x * 65536.0, ub = Texels[ib].x * 65536.0;
@@ -131,14 +154,19 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
         e.vw = va * wa;
         e.dvw = vb * wb - va * wa;
       }
-      const double t = static_cast<double>(y - a.y) / (b.y - a.y);
-      CROSSING &c = Side[Found++];
-      c.x = a.x + static_cast<double>((y - a.y) * (b.x - a.x)) / (b.y - a.y);
+      ++Found;
+    }
+    Held = Found == 2;
+    if (!Held) continue;
+    for (int32_t k = 0; k < 2; ++k) {
+      const EDGE &e = Kept[k];
+      const double t = static_cast<double>(y - e.ay) / e.dy;
+      CROSSING &c = Side[k];
+      c.x = e.ax + static_cast<double>((y - e.ay) * e.dx) / e.dy;
       c.w = e.w + e.dw * t;
       c.uw = e.uw + e.duw * t;
       c.vw = e.vw + e.dvw * t;
     }
-    if (Found < 2) continue;
     // The left one and the right one (pointers: a copied structure is a
     // call of the run-time's memcpy on DOS).
     const CROSSING *L = &Side[0], *R = &Side[1];
