@@ -49,6 +49,9 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // within the segment. The steps are one copy: nothing may draw with them
 // from an interrupt.
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade);
+// TexelMoves sets DU and DV alone: the Width and Shade of the last
+// TexelSteps hold on (for the runs of one map and shade, a row's runs).
+inline void TexelMoves(int32_t DU, int32_t DV);
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels);
 // RowTexels is the same run into the program's memory, laid out for a row

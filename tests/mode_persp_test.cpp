@@ -315,6 +315,17 @@ TEST_F(ModePerspTest, SamePixelsAsTheReferenceRows) {
         p = {static_cast<int16_t>(p.x * 3 - 100), static_cast<int16_t>(p.y * 2 - 50)};
       compare(moved, reach);
     }
+  // Polygons that are not convex, where a row meets more than two edges:
+  // the rows take the first two edges in the list that hold the row, as
+  // the reference does (an arrow whose first edge starts below the top, a
+  // notch, a bowtie, a zigzag).
+  const std::vector<std::vector<INTPOINT>> bent = {
+      {{0, 30}, {0, 100}, {200, 100}, {200, 0}, {100, 60}},
+      {{0, 0}, {100, 50}, {200, 0}, {200, 100}, {0, 100}},
+      {{10, 10}, {300, 390}, {300, 10}, {10, 390}},
+      {{0, 0}, {60, 120}, {120, 40}, {180, 160}, {240, 0}, {240, 200}, {0, 200}}};
+  for (const std::vector<INTPOINT> &shape : bent)
+    for (int reach : {0, 40}) compare(shape, reach);
   for (int k = 0; k < 1000; ++k) {
     const int n = uniform(3, 12);
     const double cx = uniform(-60, 380), cy = uniform(-60, 460);

@@ -210,11 +210,12 @@ bool SpanInDoubles(const GRAPHICSMODE &mode, const EDGESCAN *left, const EDGESCA
 // pixels to far beyond the page, texels over maps of 1 to 1024 texels and
 // over the 4080 levels of the shaded polygon, the polygon's slope for the
 // rows under a pixel wide from none to a sliver's 2^25 texels a pixel.
+// TexSpanU, the shaded rows' span, against TexSpan on the same rows.
 TEST_F(ModeTexRowTest, SpanAsInDoubles) {
   std::mt19937 random(2123);
   const int sizes[][2] = {{64, 64}, {1, 1}, {1024, 1024}, {37, 5}, {4080, 1}};
   const double slopes[] = {0, 0.25, 3, 1024, 33554432};
-  size_t rows = 0, differ = 0;
+  size_t rows = 0, differ = 0, u_differ = 0;
   for (int run = 0; run < 3000; ++run) {
     const int *size = sizes[run % 5];
     const TEXTUREMAP map = {static_cast<uint16_t>(size[0]), static_cast<uint16_t>(size[1]), nullptr};
@@ -271,11 +272,31 @@ TEST_F(ModeTexRowTest, SpanAsInDoubles) {
           }
         }
         if (!same && ++differ <= 5) ADD_FAILURE() << "run " << run << ", row " << left->Y;
+        // The shaded rows' span of U alone, on the same sides with V 0 as a
+        // ramp's: TexSpan's row, V and its step 0.
+        EDGESCAN ramp_left = *left, ramp_right = *right;
+        ramp_left.V = ramp_right.V = 0;
+        ramp_left.VAcross = ramp_right.VAcross = 0;
+        TEXSPAN whole{}, alone{};
+        const bool spanned = mode.TexSpan(&ramp_left, &ramp_right, &whole);
+        bool u_same = spanned == TexSpanU(mode, &ramp_left, &ramp_right, &alone);
+        if (u_same && spanned) {
+          u_same = alone.Row == whole.Row && alone.End == whole.End && alone.UStep == whole.UStep &&
+                   alone.VStep == 0;
+          for (int plane = 0; plane < 4; ++plane) {
+            u_same = u_same && alone.Start[plane] == whole.Start[plane];
+            if (whole.Start[plane] < whole.End)
+              u_same = u_same && alone.U[plane] == whole.U[plane] && alone.V[plane] == 0;
+          }
+        }
+        if (!u_same && ++u_differ <= 5)
+          ADD_FAILURE() << "U alone: run " << run << ", row " << left->Y;
       }
       if (mode.TexStepEdge(&sides[0]) == 0 || mode.TexStepEdge(&sides[1]) == 0) break;
     }
   }
   EXPECT_EQ(differ, 0u) << "of " << rows << " rows";
+  EXPECT_EQ(u_differ, 0u) << "of " << rows << " rows, U alone";
 }
 
 } // namespace

@@ -164,6 +164,13 @@ inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   TexelRun.Shade = Shade;
   TexelRun.Width = Width;
 }
+inline void TexelMoves(int32_t DU, int32_t DV) {
+  TexelRun.Row[1] = (DV >> 16) * TexelRun.Width;
+  TexelRun.Row[0] = TexelRun.Row[1] + TexelRun.Width;
+  TexelRun.UWhole = DU >> 16;
+  TexelRun.UPart = static_cast<uint16_t>(DU);
+  TexelRun.VPart = static_cast<uint16_t>(DV);
+}
 
 #define PC_TEXEL_STEP                                                                              \
   "addw %c[up], %%cx\n\t"                                                                          \

@@ -108,7 +108,8 @@ set(DOS_NO_STORE_SOURCES ${VGA_ROOT}/source/stage/stagemesh.cpp)
 # Sources whose values are all doubles, formed with the 387's precision
 # control at 53 bits (pc::DoublePrecision): each result is already the
 # host's double, and storing it would only cost (made for speed too).
-set(DOS_DOUBLE_SOURCES ${VGA_ROOT}/source/mode/modepersp.cpp)
+set(DOS_DOUBLE_SOURCES ${VGA_ROOT}/source/mode/modepersp.cpp ${VGA_ROOT}/source/mode/modetex.cpp
+                       ${VGA_ROOT}/source/mode/modeshade.cpp)
 
 set(SYSTEM ${VGA_ROOT}/source)
 file(GLOB DOS_MODE_SOURCES CONFIGURE_DEPENDS ${SYSTEM}/mode/*.cpp)

@@ -18,6 +18,10 @@ inline TEXELSTEPS TexelRun;
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   TexelRun = {DU, DV, Width, Shade};
 }
+inline void TexelMoves(int32_t DU, int32_t DV) {
+  TexelRun.DU = DU;
+  TexelRun.DV = DV;
+}
 
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels) {

@@ -255,11 +255,10 @@ public:
   // to the other's; a row whose crossings lie less than a pixel apart (one
   // pixel at most) takes the polygon's rate, that of the plane through the
   // three consecutive vertices spanning the most area, however steep: a
-  // sliver's can be thousands of texels a pixel, and is not capped. An
-  // intermediate kept wider (the 387's 64-bit significand against SSE's 53)
-  // changes a coordinate only where it lies within about 2^-27 of a rounding
-  // tie: the DOS and the host build draw the same pixels in every frame the
-  // tests compare.
+  // sliver's can be thousands of texels a pixel, and is not capped. On DOS
+  // the 387 works these doubles at 53 bits (its precision control), so every
+  // result is the host's double: the DOS and the host build draw the same
+  // pixels.
   void RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
                      const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed);
   // The steps of the textured polygon. TexSetUpEdge starts the side at

@@ -22,31 +22,36 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // Steps - 1, all lie in the map's Size: the first and the last decide. The
 // last is worked out in 32 bits where it cannot wrap (the first in the map,
 // below 2^26, and (Steps - 1) |Step| below 2^9 2^21 = 2^30), else in 64
-// (a call of its own: the quick case is inline).
+// (a call of its own: the quick case is inline). Each bound is one unsigned
+// comparison: a value below 0 is one at 2^31 or more.
 __attribute__((noinline)) bool WithinWide(int32_t From, int32_t Steps, int32_t Step, int32_t High) {
   const int64_t Last = From + static_cast<int64_t>(Steps - 1) * Step;
   return Last >= 0 && Last < High;
 }
 inline bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
   const int32_t High = Size << 16;
-  if (First < -BIAS || First >= High - BIAS) return false;
-  const int32_t From = First + BIAS;
+  const int32_t From = static_cast<int32_t>(static_cast<uint32_t>(First) + BIAS);
+  if (static_cast<uint32_t>(From) >= static_cast<uint32_t>(High)) return false;
   if (Steps > 512 || static_cast<uint32_t>(Step + (1 << 21)) >= (1u << 22))
     return WithinWide(From, Steps, Step, High);
-  const int32_t Last = From + (Steps - 1) * Step;
-  return Last >= 0 && Last < High;
+  return static_cast<uint32_t>(From + (Steps - 1) * Step) < static_cast<uint32_t>(High);
 }
 
 // Steps texels of a row from (U, V), each next one (UStep, VStep) further
 // (16.16), each plus Shade, into the row's pixels At, At + 1, ..., which
 // lie by plane: pixel x of the row at Row[(x & 3) * ROW_PLANE + (x >> 2)].
 // A run that starts a plane's pass (At a multiple of 4) and whose texels all
-// lie in the map goes through the platform's loop without the clamp.
+// lie in the map goes through the platform's loop without the clamp (the
+// map's width and the shade set by the caller's TexelSteps). Ends says that
+// the run's two ends, (U, V) and the next run's first texel, both lie in the
+// map: then so does every texel between (k |Step| is at most the distance
+// of the ends, on the same side), without the check of the last.
 void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U, int32_t V, int32_t UStep,
                  int32_t VStep, const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight,
-                 uint8_t Shade) {
-  if ((At & 3) == 0 && Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)) {
-    pc::TexelSteps(UStep, VStep, MapWidth, Shade);
+                 uint8_t Shade, bool Ends) {
+  if ((At & 3) == 0 &&
+      (Ends || (Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)))) {
+    pc::TexelMoves(UStep, VStep);
     pc::RowTexels(Row + (At >> 2), Steps, U + BIAS, V + BIAS, Texels);
     return;
   }
@@ -55,7 +60,8 @@ void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U, int32_t V, 
         Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
 }
 
-// u / z, v / z and 1 / z where an edge crosses a row, and the column.
+// u / z, v / z (both times 65536, so that their quotients by 1 / z are
+// 16.16 coordinates) and 1 / z where an edge crosses a row, and the column.
 struct CROSSING {
   double x, uw, vw, w;
 };
@@ -85,22 +91,46 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
   const int32_t First = Top < 0 ? 0 : Top, End = Bottom > Length ? Length : Bottom;
   uint8_t Row[4 * pc::ROW_PLANE];
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
+  const uint32_t UHigh = static_cast<uint32_t>(MapWidth) << 16,
+                 VHigh = static_cast<uint32_t>(MapHeight) << 16;
   // The values of an edge that hold for every row it crosses, for the
   // first and the second edge found on a row: kept from row to row (the
-  // edges of a row change only at the rows of vertices).
+  // edges of a row change only at the rows of vertices). Below: the row
+  // below the edge's lower end.
   struct EDGE {
-    int32_t From;
+    int32_t From, Below, ax, ay, dx, dy;
     double w, dw, uw, duw, vw, dvw;
   } Kept[2];
   Kept[0].From = Kept[1].From = -1;
-  // Every value below is a double, rounded as the host rounds it.
+  Kept[0].Below = Kept[1].Below = -1;
+  // Whether every row from the top vertex to the bottom one has exactly two
+  // edges that hold it: the vertices' y go down to the bottom one and back
+  // up once round the polygon (two turns; a convex polygon's do). Then a
+  // row's edges are the row before's while both reach it, and they are
+  // looked for among all the edges only at the rows of vertices.
+  int32_t Turns = 0, Last = 0;
+  for (int16_t i = 0; i < 2 * n; ++i) {
+    const int32_t i0 = i % n, i1 = (i + 1) % n;
+    const int32_t Way = Points[i1].y > Points[i0].y ? 1 : Points[i1].y < Points[i0].y ? -1 : 0;
+    if (Way == 0) continue;
+    if (i >= n && Way != Last) ++Turns;
+    Last = Way;
+  }
+  const bool Two = Turns <= 2;
+  bool Held = false; // whether the row before found both its edges
+  // Every value below is a double, rounded as the host rounds it. The
+  // values of u / z and v / z are kept times 65536: a product by a power of
+  // 2 is exact, so each sum, product and quotient is the one without the
+  // factor times 65536, and u / z over 1 / z is at once the 16.16 value.
   const uint16_t Precision = pc::DoublePrecision();
   int32_t Mask = 0; // the Map Mask this call wrote last (0: none yet)
+  pc::TexelSteps(0, 0, MapWidth, static_cast<uint8_t>(Shade));
   for (int32_t y = First; y < End; ++y) {
     // The two crossings of this row: a convex polygon has two edges that
     // hold it (an edge holds the rows from its upper end to its lower end - 1).
     CROSSING Side[2];
     int32_t Found = 0;
+    if (Two && Held && y < Kept[0].Below && y < Kept[1].Below) Found = 2;
     for (int16_t i = 0; i < n && Found < 2; ++i) {
       const INTPOINT &a = Points[i], &b = Points[i + 1 == n ? 0 : i + 1];
       const bool Down = a.y <= y && y < b.y, Up = b.y <= y && y < a.y;
@@ -110,21 +140,33 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
         const int16_t ib = static_cast<int16_t>(i + 1 == n ? 0 : i + 1);
         const double wa = W[i], wb = W[ib];
         e.From = i;
+        e.Below = Down ? b.y : a.y;
+        e.ax = a.x;
+        e.ay = a.y;
+        e.dx = b.x - a.x;
+        e.dy = b.y - a.y;
         e.w = wa;
         e.dw = wb - wa;
-        e.uw = Texels[i].x * wa;
-        e.duw = Texels[ib].x * wb - Texels[i].x * wa;
-        e.vw = Texels[i].y * wa;
-        e.dvw = Texels[ib].y * wb - Texels[i].y * wa;
+        const double ua = Texels[i].x * 65536.0, ub = Texels[ib].x * 65536.0;
+        const double va = Texels[i].y * 65536.0, vb = Texels[ib].y * 65536.0;
+        e.uw = ua * wa;
+        e.duw = ub * wb - ua * wa;
+        e.vw = va * wa;
+        e.dvw = vb * wb - va * wa;
       }
-      const double t = static_cast<double>(y - a.y) / (b.y - a.y);
-      CROSSING &c = Side[Found++];
-      c.x = a.x + static_cast<double>((y - a.y) * (b.x - a.x)) / (b.y - a.y);
+      ++Found;
+    }
+    Held = Found == 2;
+    if (!Held) continue;
+    for (int32_t k = 0; k < 2; ++k) {
+      const EDGE &e = Kept[k];
+      const double t = static_cast<double>(y - e.ay) / e.dy;
+      CROSSING &c = Side[k];
+      c.x = e.ax + static_cast<double>((y - e.ay) * e.dx) / e.dy;
       c.w = e.w + e.dw * t;
       c.uw = e.uw + e.duw * t;
       c.vw = e.vw + e.dvw * t;
     }
-    if (Found < 2) continue;
     // The left one and the right one (pointers: a copied structure is a
     // call of the run-time's memcpy on DOS).
     const CROSSING *L = &Side[0], *R = &Side[1];
@@ -149,25 +191,31 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     auto At = [&](int32_t x, int32_t &U, int32_t &V) {
       const double d = x - L->x;
       double w = L->w + dw * d, uw = L->uw + duw * d, vw = L->vw + dvw * d;
-      if (x == To && !(w > 0 && uw < 16384 * w && -uw < 16384 * w && vw < 16384 * w &&
-                       -vw < 16384 * w)) {
+      const double Most = 16384.0 * 65536.0;
+      if (x == To && !(w > 0 && uw < Most * w && -uw < Most * w && vw < Most * w &&
+                       -vw < Most * w)) {
         w = R->w;
         uw = R->uw;
         vw = R->vw;
       }
-      U = Nearest(uw / w * 65536.0);
-      V = Nearest(vw / w * 65536.0);
+      U = Nearest(uw / w);
+      V = Nearest(vw / w);
     };
     int32_t U, V;
     At(From, U, V);
+    // Whether (U, V) lies in the map (16.16, BIAS added, as unsigned values).
+    bool In = static_cast<uint32_t>(U) + BIAS < UHigh && static_cast<uint32_t>(V) + BIAS < VHigh;
     for (int32_t x = From; x < To;) {
       const int32_t Next = x + Run < To ? x + Run : To;
       int32_t U1, V1;
       At(Next, U1, V1);
       const int32_t Steps = Next - x;
       const int32_t UStep = (U1 - U) / Steps, VStep = (V1 - V) / Steps;
+      const bool In1 = static_cast<uint32_t>(U1) + BIAS < UHigh &&
+                       static_cast<uint32_t>(V1) + BIAS < VHigh;
       RunOfTexels(Row, x - From, Steps, U, V, UStep, VStep, Map->Texels, MapWidth, MapHeight,
-                  static_cast<uint8_t>(Shade));
+                  static_cast<uint8_t>(Shade), In && In1);
+      In = In1;
       x = Next;
       U = U1;
       V = V1;

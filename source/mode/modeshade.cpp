@@ -6,6 +6,7 @@
 // (v is 0), on a map one row high, so a shaded polygon covers exactly the
 // pixels the flat and the textured one cover.
 #include "mode/mode.h"
+#include "mode/texrow.h"
 
 namespace {
 
@@ -78,24 +79,23 @@ __attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides, LEVELSTEP *Levels
   return true;
 }
 
-} // namespace
-
 // The row's span, its first pixel's level and the level's step come from
-// TexSpan, as a textured row's U does: the same pixels, and the polygon's
-// rate for rows whose crossings lie less than a pixel apart. A plane whose
-// first and last level lie in the ramp has every level between in it, and
-// goes without the clamp through the platform's run of levels (pc::FarLevels:
-// two pixels a word store, its pixels of a row being consecutive bytes), its
-// levels shifted to the top byte with the ramp's first register added
-// there. Levels in the ramp lie below 2^28, and a plane has at most 80
-// pixels: with a step under 2^24 the last pixel's level lies within
-// 79 x 2^24 of the first's, so the check in 32 bits cannot wrap. A steeper
-// plane (16 levels or more from one of its pixels to the next) is short
-// where it lies in the ramp; it goes with the clamp, which leaves every
-// level in the ramp as it is.
-void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
+// TexSpanU (TexSpan's U alone), as a textured row's U does: the same pixels,
+// and the polygon's rate for rows whose crossings lie less than a pixel
+// apart. A plane whose first and last level lie in the ramp has every level
+// between in it, and goes without the clamp through the platform's run of
+// levels (pc::FarLevels: two pixels a word store, its pixels of a row being
+// consecutive bytes), its levels shifted to the top byte with the ramp's
+// first register added there. Levels in the ramp lie below 2^28, and a plane
+// has at most 80 pixels: with a step under 2^24 the last pixel's level lies
+// within 79 x 2^24 of the first's, so the check in 32 bits cannot wrap. A
+// steeper plane (16 levels or more from one of its pixels to the next) is
+// short where it lies in the ramp; it goes with the clamp, which leaves
+// every level in the ramp as it is.
+// ShadeScanOutLine's work, with the doubles at 53 bits.
+void ShadeRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
   TEXSPAN Span;
-  if (!TexSpan(Left, Right, &Span)) return;
+  if (!TexSpanU(Mode, Left, Right, &Span)) return;
   // The darkest level of the ramp; Shade holds the ramp's first register.
   const int32_t Darkest = Left->Keyed - 1;
   const uint8_t Base = static_cast<uint8_t>(Left->Shade);
@@ -108,7 +108,7 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
     int32_t Level = Span.U[Plane];
-    MAPMASK(static_cast<int16_t>(1 << Plane));
+    Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
     const int32_t Count = ((End - 1 - Start) >> 2) + 1;
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
     if (Small && static_cast<uint32_t>(Level) < Beyond &&
@@ -123,6 +123,13 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
       pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + Whole));
     }
   }
+}
+
+} // namespace
+
+void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
+  const TEXDOUBLES Doubles;
+  ShadeRow(*this, Left, Right);
 }
 
 // Within an edge all but the last row are one step of whole numbers (the
@@ -163,6 +170,7 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
     const int16_t Level = Levels[i] < 0 ? 0 : Levels[i] > Top16 ? Top16 : Levels[i];
     Texels[i] = {Level, 0};
   }
+  const TEXDOUBLES Doubles;
   // The slope across a row of the plane through the three consecutive
   // vertices that span the most area, as for the textured polygon. The
   // products are whole numbers in 32 bits (differences of coordinates
@@ -208,7 +216,7 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
   LEVELSTEP Steps[2];
   StartLevels(Sides, Steps);
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
-    if ((Sides[0].X & Sides[1].X) >= 0) ShadeScanOutLine(&Sides[0], &Sides[1]);
+    if ((Sides[0].X & Sides[1].X) >= 0) ShadeRow(*this, &Sides[0], &Sides[1]);
     if (StepWithinBoth(Sides, Steps)) continue;
     if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;
     StartLevels(Sides, Steps);

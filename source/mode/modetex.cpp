@@ -176,15 +176,21 @@ int16_t GRAPHICSMODE::TexStepEdge(EDGESCAN *Edge) {
   return 1;
 }
 
+namespace {
+
 // The row's pixels run from the left crossing rounded up to the right one
 // rounded up, less one, as in the flat polygon. Across the row the texel
 // coordinates change by (right - left) / (the exact distance between the
 // crossings); the first pixel lies a fraction of a pixel right of the left
 // crossing, and its coordinates are worked out for that point. The pixels
 // are drawn a plane at a time: four Map Mask writes a row.
-bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN *Span) {
+// TexSpan's work, with the doubles at 53 bits already; without VToo, U's
+// alone (TexSpanU).
+template <bool VToo>
+inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right,
+                   TEXSPAN *Span) {
   const int32_t y = Left->Y;
-  if (y < 0 || y >= Length) return false;
+  if (y < 0 || y >= Mode.Length) return false;
   int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
   if (XLeft > XRight) {
     const EDGESCAN *Swap = Left;
@@ -194,7 +200,7 @@ bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN 
     XLeft = XRight;
     XRight = Column;
   }
-  const int32_t First = XLeft < 0 ? 0 : XLeft, End = XRight > Width ? Width : XRight;
+  const int32_t First = XLeft < 0 ? 0 : XLeft, End = XRight > Mode.Width ? Mode.Width : XRight;
   if (First >= End) return false;
 
   const double From = Left->X + static_cast<double>(Left->Numerator) / Left->Denominator;
@@ -203,7 +209,7 @@ bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN 
   // of a texel a pixel; closer ones take the polygon's. Compared exactly: the
   // whole columns differ by 2 or more, or by 1 and the right fraction is at
   // least the left one (fractions below 1, denominators below 2^14).
-  double UAcross = Left->UAcross, VAcross = Left->VAcross;
+  double UAcross = Left->UAcross, VAcross = VToo ? Left->VAcross : 0;
   const int32_t Columns = Right->X - Left->X;
   const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
                                                         Left->Numerator * Right->Denominator);
@@ -212,33 +218,36 @@ bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN 
     // 65536), so the difference of two is exact in 32 bits, as the
     // difference of the two converted is in doubles.
     UAcross = static_cast<double>(Right->U - Left->U) / (To - From);
-    VAcross = static_cast<double>(Right->V - Left->V) / (To - From);
+    if (VToo) VAcross = static_cast<double>(Right->V - Left->V) / (To - From);
   }
   Span->End = End;
-  Span->Row = static_cast<uint16_t>(Offset + ScanTable[y]);
+  Span->Row = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[y]);
   // Where the first pixel lies within a pixel of the left crossing (the row
   // not cut at the left) and the slopes are at most 2^26 (a row's own always
   // is, see Change, up to the rounding of the crossings), every coordinate
   // change below is at most 4 x 2^26 (plus far less than half a unit), where
   // Change's limits give what Nearest gives: they are left out (Quick).
   const double QUARTER = 67108864.0;
-  const bool Quick = First - From <= 1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
-                                                   VAcross <= QUARTER && VAcross >= -QUARTER));
+  const bool Quick =
+      First - From <= 1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
+                                    (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
   Span->UStep = Change(4 * UAcross, Quick);
-  Span->VStep = Change(4 * VAcross, Quick);
+  Span->VStep = VToo ? Change(4 * VAcross, Quick) : 0;
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = First + ((Plane - First) & 3);
     Span->Start[Plane] = Start;
+    if (!VToo) Span->V[Plane] = 0;
     if (Start >= End) continue;
     Span->U[Plane] = Left->U + Change((Start - From) * UAcross, Quick);
-    Span->V[Plane] = Left->V + Change((Start - From) * VAcross, Quick);
+    if (VToo) Span->V[Plane] = Left->V + Change((Start - From) * VAcross, Quick);
   }
   return true;
 }
 
-void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
+// TexScanOutLine's work, with the doubles at 53 bits.
+void LineRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
   TEXSPAN Span;
-  if (!TexSpan(Left, Right, &Span)) return;
+  if (!SpanOf<true>(Mode, Left, Right, &Span)) return;
   const TEXTUREMAP *Map = Left->Map;
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
   const uint16_t Row = Span.Row;
@@ -247,7 +256,7 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
     int32_t U = Span.U[Plane], V = Span.V[Plane];
-    MAPMASK(static_cast<int16_t>(1 << Plane));
+    Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
     for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep) {
       const uint8_t Value =
           Map->Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
@@ -265,22 +274,13 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
 // 2^29 of 0, so 32 bits hold it; steeper ones are worked out in 64 bits, so
 // that no step can wrap unseen. Otherwise the plane is drawn as
 // TexScanOutLine draws it.
-// Made in one piece with the loop (flatten), which it calls for each row
-// and plane. The row's span is called, not made a second copy of (walk's
-// .COM has TexSpan for its shaded rows already, and little room): RowSpan
-// is kept out of the flattening, and without its own calling convention
-// (noipa) it is one jump to TexSpan.
-namespace {
-__attribute__((noipa)) bool RowSpan(GRAPHICSMODE *Mode, const EDGESCAN *Left, const EDGESCAN *Right,
-                                    TEXSPAN *Span) {
-  return Mode->TexSpan(Left, Right, Span);
-}
-} // namespace
-
-__attribute__((flatten)) void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left,
-                                                             const EDGESCAN *Right) {
+// Made in one piece with the row's span and the loop (flatten), which it
+// calls for each row and plane.
+// TexScanOutPlanes's work, with the doubles at 53 bits.
+__attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left,
+                                        const EDGESCAN *Right) {
   TEXSPAN Span;
-  if (!RowSpan(this, Left, Right, &Span)) return;
+  if (!SpanOf<true>(Mode, Left, Right, &Span)) return;
   const TEXTUREMAP *Map = Left->Map;
   const uint8_t *Texels = Map->Texels;
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
@@ -297,7 +297,7 @@ __attribute__((flatten)) void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Lef
     if (Start >= End) continue;
     const int32_t Count = ((End - 1 - Start) >> 2) + 1;
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
-    MAPMASK(static_cast<int16_t>(1 << Plane));
+    Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
     const int32_t UFirst = Span.U[Plane] + BIAS, VFirst = Span.V[Plane] + BIAS;
     bool Inside;
     if (Small) {
@@ -332,27 +332,36 @@ __attribute__((flatten)) void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Lef
   }
 }
 
-// The two sides start at the top vertex (the first of the highest) and go
-// round the list in opposite directions to the bottom one. In a convex
-// polygon they reach each row together, one row after the other; the first
-// time they do not (a side of a polygon that is not convex turning back up,
-// or both at once) ends the drawing, so no row is drawn twice.
-void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
-                                 const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
-                                 int16_t Keyed) {
-  TexPolygon(n, Points, Texels, Map, Shade, Transparent, Keyed, &GRAPHICSMODE::TexScanOutLine);
+} // namespace
+
+bool GRAPHICSMODE::TexSpan(const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN *Span) {
+  const TEXDOUBLES Doubles;
+  return SpanOf<true>(*this, Left, Right, Span);
 }
 
-void GRAPHICSMODE::TexPolygonPlanes(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
-                                    const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
-                                    int16_t Keyed) {
-  TexPolygon(n, Points, Texels, Map, Shade, Transparent, Keyed, &GRAPHICSMODE::TexScanOutPlanes);
+bool TexSpanU(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right,
+              TEXSPAN *Span) {
+  return SpanOf<false>(Mode, Left, Right, Span);
 }
 
-void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
-                              const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
-                              int16_t Keyed, TEXSCANOUT ScanOut) {
-  if (n < 3 || Length == 0 || Map == nullptr || Map->Texels == nullptr) return;
+void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
+  const TEXDOUBLES Doubles;
+  LineRow(*this, Left, Right);
+}
+
+void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right) {
+  const TEXDOUBLES Doubles;
+  PlanesRow(*this, Left, Right);
+}
+
+namespace {
+
+// TexPolygon's work, each row drawn by Row(Mode, Left, Right), the doubles
+// at 53 bits throughout.
+template <class ROW>
+void Polygon(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
+             const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed, ROW Row) {
+  if (n < 3 || Mode.Length == 0 || Map == nullptr || Map->Texels == nullptr) return;
   if (Map->Width == 0 || Map->Width > TEXTUREMAP::Most || Map->Height == 0 ||
       Map->Height > TEXTUREMAP::Most)
     return;
@@ -363,6 +372,7 @@ void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT 
     if (Points[i].y < Points[Top].y) Top = i;
     if (Points[i].y > Points[Bottom].y) Bottom = i;
   }
+  const TEXDOUBLES Doubles;
   // The slope across a row of the plane through three consecutive vertices,
   // the three with the largest area: exact for a triangle.
   double UAcross = 0, VAcross = 0, Most = 0;
@@ -397,21 +407,49 @@ void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT 
     Side.Keyed = Keyed;
     Side.UAcross = UAcross * 65536.0;
     Side.VAcross = VAcross * 65536.0;
-    if (TexSetUpEdge(&Side, Top) == 0) return;
+    if (Mode.TexSetUpEdge(&Side, Top) == 0) return;
   }
   // The rows above the page draw nothing (no store, no Map Mask write): the
   // sides go down to row 0 at once, ending where the walk row by row would.
   if (Sides[0].Y < 0)
     for (EDGESCAN &Side : Sides)
-      if (!TexSkipTo(&Side, 0)) return;
-  for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
-    (this->*ScanOut)(&Sides[0], &Sides[1]);
+      if (!Mode.TexSkipTo(&Side, 0)) return;
+  for (int32_t y = Sides[0].Y; Sides[0].Y == y && Sides[1].Y == y && y < Mode.Length; ++y) {
+    Row(Mode, &Sides[0], &Sides[1]);
     // Most rows stay on both sides' edges: stepped here, the rest by TexStepEdge.
     if (Sides[0].Rows >= 2 && Sides[1].Rows >= 2) {
       StepWithin(&Sides[0]);
       StepWithin(&Sides[1]);
       continue;
     }
-    if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;
+    if (Mode.TexStepEdge(&Sides[0]) == 0 || Mode.TexStepEdge(&Sides[1]) == 0) break;
   }
+}
+
+} // namespace
+
+// The two sides start at the top vertex (the first of the highest) and go
+// round the list in opposite directions to the bottom one. In a convex
+// polygon they reach each row together, one row after the other; the first
+// time they do not (a side of a polygon that is not convex turning back up,
+// or both at once) ends the drawing, so no row is drawn twice.
+void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
+                                 const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
+                                 int16_t Keyed) {
+  Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed, &LineRow);
+}
+
+void GRAPHICSMODE::TexPolygonPlanes(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
+                                    const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
+                                    int16_t Keyed) {
+  Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed, &PlanesRow);
+}
+
+void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
+                              const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
+                              int16_t Keyed, TEXSCANOUT ScanOut) {
+  Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed,
+          [ScanOut](GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
+            (Mode.*ScanOut)(Left, Right);
+          });
 }

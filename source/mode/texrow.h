@@ -23,6 +23,12 @@
 
 #include <stdint.h>
 
+#include "pc.h"
+
+struct EDGESCAN;
+struct TEXSPAN;
+class GRAPHICSMODE;
+
 void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
                  const uint8_t *Texels, int32_t Width, uint8_t Shade);
 // TexRowPlane in two: TexRowSteps sets the steps, the map's width and the
@@ -38,5 +44,23 @@ void TexRowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *
 // in integers, exactly: never a tie, and the same as the double precision
 // Nearest(Down / Height * Change * 65536.0) of the textured polygon's sides.
 int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height);
+
+// GRAPHICSMODE::TexSpan's row with U alone, for a shaded row (its V is 0 on
+// every side: a ramp is a map one row high): the same End, Row, Start, U
+// and UStep; V and VStep are 0, without V's work. The caller has the
+// doubles at 53 bits (TEXDOUBLES).
+bool TexSpanU(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN *Span);
+
+// The 387 at 53 bits for as long as it lives (pc::DoublePrecision), then as
+// it was: every public operation of the textured and shaded polygons whose
+// work reaches their doubles holds one, so that its doubles are the host's
+// (on DOS these files are built without -ffloat-store, rules.cmake).
+struct TEXDOUBLES {
+  uint16_t Saved = pc::DoublePrecision();
+  TEXDOUBLES() = default;
+  TEXDOUBLES(const TEXDOUBLES &) = delete;
+  TEXDOUBLES &operator=(const TEXDOUBLES &) = delete;
+  ~TEXDOUBLES() { pc::RestorePrecision(Saved); }
+};
 
 #endif
