@@ -10,6 +10,7 @@
 #ifndef PLATFORM_DOS_PC_TARGET_H
 #define PLATFORM_DOS_PC_TARGET_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace pc {
@@ -144,13 +145,15 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // (all seven are taken): the map-address change of a step of v with the
 // carry (Row[0]) and without (Row[1]), u's whole step, the two fractions'
 // steps, the shade, and for the run under way the pixels left after the
-// passes of four.
+// passes of four; DU and DV whole, for FarTexelPlanes's check of a
+// plane's last texel.
 struct TEXELSTEPS {
   int32_t Row[2];
   int32_t UWhole;
   uint16_t UPart, VPart;
   uint8_t Shade, Tail;
   int32_t Width;
+  int32_t DU, DV;
 };
 inline TEXELSTEPS TexelRun;
 
@@ -163,8 +166,12 @@ inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   TexelRun.VPart = static_cast<uint16_t>(DV);
   TexelRun.Shade = Shade;
   TexelRun.Width = Width;
+  TexelRun.DU = DU;
+  TexelRun.DV = DV;
 }
 inline void TexelMoves(int32_t DU, int32_t DV) {
+  TexelRun.DU = DU;
+  TexelRun.DV = DV;
   TexelRun.Row[1] = (DV >> 16) * TexelRun.Width;
   TexelRun.Row[0] = TexelRun.Row[1] + TexelRun.Width;
   TexelRun.UWhole = DU >> 16;
@@ -216,6 +223,116 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
                      [vp] "i"(&TexelRun.VPart), [row] "i"(&TexelRun.Row[0]),
                      [sh] "i"(&TexelRun.Shade), [tail] "i"(&TexelRun.Tail)
                    : "memory", "cc");
+}
+
+// A row's four planes: one routine for the row, the loop of FarTexels
+// once in it. Between the planes the row's description (EBX) and the
+// plane's number (EDI) are pushed while the loop has every register; the
+// map lies on the stack under them. For plane k with pixels (End -
+// Start[k] > 0): Count - 1 = (End - Start[k] - 1) >> 2, the first and last
+// texel's coordinates against the map's limits (unsigned compares: a
+// negative one lies above them), and only then the port write, EDI (the
+// offset, minus the passes of four in its high half) and the first texel's
+// row and column, as FarTexels sets them up. EDI ends as the plane the
+// routine stopped at, 4 when it drew them all (or First was 4).
+inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t First,
+                              const uint8_t *Texels) {
+  uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment;
+  const TEXELPLANES *Description = Row;
+  const uint8_t *Map = Texels;
+  __asm__ volatile("pushl %%ebp\n\t"
+                   "movw %%ax, %%fs\n\t"
+                   "pushl %%esi\n\t" // the map: 8(%%esp) while a plane is drawn
+                   "cmpl $4, %%edi\n\t"
+                   "jae 9f\n"
+                   "5:\n\t"
+                   "movl %c[end](%%ebx), %%eax\n\t"
+                   "subl %c[start](%%ebx,%%edi,4), %%eax\n\t"
+                   "jle 7f\n\t" // no pixels in this plane
+                   "decl %%eax\n\t"
+                   "shrl $2, %%eax\n\t" // Count - 1
+                   "movl %%eax, %%ecx\n\t"
+                   "movl %%eax, %%edx\n\t"
+                   "imull %c[du], %%ecx\n\t"
+                   "movl %c[u](%%ebx,%%edi,4), %%esi\n\t"
+                   "cmpl %c[uhigh](%%ebx), %%esi\n\t"
+                   "jae 9f\n\t"
+                   "addl %%esi, %%ecx\n\t"
+                   "cmpl %c[uhigh](%%ebx), %%ecx\n\t"
+                   "jae 9f\n\t"
+                   "imull %c[dv], %%edx\n\t"
+                   "movl %c[v](%%ebx,%%edi,4), %%ebp\n\t"
+                   "cmpl %c[vhigh](%%ebx), %%ebp\n\t"
+                   "jae 9f\n\t"
+                   "addl %%ebp, %%edx\n\t"
+                   "cmpl %c[vhigh](%%ebx), %%edx\n\t"
+                   "jae 9f\n\t"
+                   "movl %%eax, %%ecx\n\t"
+                   "movw %c[port](%%ebx), %%dx\n\t"
+                   "movw %c[words](%%ebx,%%edi,2), %%ax\n\t"
+                   "outw %%ax, %%dx\n\t"
+                   "incl %%ecx\n\t" // Count
+                   "movb %%cl, %%al\n\t"
+                   "andb $3, %%al\n\t"
+                   "movb %%al, %c[tail]\n\t"
+                   "shrl $2, %%ecx\n\t"
+                   "negl %%ecx\n\t"
+                   "shll $16, %%ecx\n\t"
+                   "movl %c[start](%%ebx,%%edi,4), %%eax\n\t"
+                   "shrl $2, %%eax\n\t"
+                   "addw %c[offset](%%ebx), %%ax\n\t"
+                   "movw %%ax, %%cx\n\t" // the offset, minus the passes of four
+                   "pushl %%ebx\n\t"
+                   "pushl %%edi\n\t"
+                   "movl %%ecx, %%edi\n\t"
+                   "movl %%ebp, %%edx\n\t" // v's fraction in DX
+                   "sarl $16, %%ebp\n\t"
+                   "imull %c[width], %%ebp\n\t"
+                   "addl 8(%%esp), %%ebp\n\t"
+                   "movl %%esi, %%ecx\n\t" // u's fraction in CX
+                   "movl %%esi, %%ebx\n\t"
+                   "sarl $16, %%ebx\n\t"
+                   "movl %%ebp, %%esi\n\t"
+                   "testl $0xFFFF0000, %%edi\n\t"
+                   "jz 2f\n"
+                   "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
+                   "movw %%ax, %%fs:(%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah")
+                       PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"
+                   "addl $0x10004, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "testb $2, %c[tail]\n\t"
+                   "jz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
+                   "movw %%ax, %%fs:(%%di)\n\t"
+                   "addw $2, %%di\n"
+                   "3:\n\t"
+                   "testb $1, %c[tail]\n\t"
+                   "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
+                   "4:\n\t"
+                   "popl %%edi\n\t"
+                   "popl %%ebx\n"
+                   "7:\n\t"
+                   "incl %%edi\n\t"
+                   "cmpl $4, %%edi\n\t"
+                   "jb 5b\n"
+                   "9:\n\t"
+                   "popl %%esi\n\t"
+                   "popl %%ebp"
+                   : "+D"(Plane), "+a"(Scratch), "+b"(Description), "+S"(Map)
+                   : [up] "i"(&TexelRun.UPart), [uw] "i"(&TexelRun.UWhole),
+                     [vp] "i"(&TexelRun.VPart), [row] "i"(&TexelRun.Row[0]),
+                     [sh] "i"(&TexelRun.Shade), [tail] "i"(&TexelRun.Tail),
+                     [du] "i"(&TexelRun.DU), [dv] "i"(&TexelRun.DV), [width] "i"(&TexelRun.Width),
+                     [port] "i"(offsetof(TEXELPLANES, Port)),
+                     [offset] "i"(offsetof(TEXELPLANES, Offset)),
+                     [end] "i"(offsetof(TEXELPLANES, End)),
+                     [uhigh] "i"(offsetof(TEXELPLANES, UHigh)),
+                     [vhigh] "i"(offsetof(TEXELPLANES, VHigh)),
+                     [words] "i"(offsetof(TEXELPLANES, Words)),
+                     [start] "i"(offsetof(TEXELPLANES, Start)), [u] "i"(offsetof(TEXELPLANES, U)),
+                     [v] "i"(offsetof(TEXELPLANES, V))
+                   : "ecx", "edx", "memory", "cc");
+  return static_cast<int32_t>(Plane);
 }
 
 // The same loop into the row: four pixels a pass, one to each plane's part

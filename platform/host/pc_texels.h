@@ -1,7 +1,7 @@
-// The texel and level runs and the row copy of the platform interface
-// (pc.h) for the targets whose stores go to the software adapter (the host
-// and the page): the plain loops of their formulas, through Poke8 and
-// Poke16, which their pc_target.h defines before it includes this.
+// The texel and level runs, a row's four planes of texels and the row copy
+// of the platform interface (pc.h) for the targets whose stores go to the
+// software adapter (the host and the page): the plain loops of their formulas, through Poke8, Poke16
+// and Out16, which their pc_target.h defines before it includes this.
 #ifndef PLATFORM_HOST_PC_TEXELS_H
 #define PLATFORM_HOST_PC_TEXELS_H
 
@@ -38,6 +38,25 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
   }
   if (Count > 0)
     Poke8(Segment, Offset, static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade));
+}
+
+// The row's four planes: each plane's check, its port write and its run
+// in turn, as pc.h says; the sums as unsigned values, as the 386 makes them.
+inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t First,
+                              const uint8_t *Texels) {
+  for (int32_t k = First; k < 4; ++k) {
+    if (Row->Start[k] >= Row->End) continue;
+    const int32_t Count = ((Row->End - 1 - Row->Start[k]) >> 2) + 1;
+    const uint32_t U = static_cast<uint32_t>(Row->U[k]), V = static_cast<uint32_t>(Row->V[k]);
+    const uint32_t Steps = static_cast<uint32_t>(Count - 1);
+    if (U >= Row->UHigh || U + Steps * static_cast<uint32_t>(TexelRun.DU) >= Row->UHigh ||
+        V >= Row->VHigh || V + Steps * static_cast<uint32_t>(TexelRun.DV) >= Row->VHigh)
+      return k;
+    Out16(Row->Port, Row->Words[k]);
+    FarTexels(Segment, static_cast<uint16_t>(Row->Offset + (Row->Start[k] >> 2)), Count, Row->U[k],
+              Row->V[k], Texels);
+  }
+  return 4;
 }
 
 inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,

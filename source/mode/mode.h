@@ -123,11 +123,17 @@ public:
   // Register v of the indexed pair at index port r, register i: one 16-bit
   // write puts the index on r and the value on r + 1.
   void TOINDEXREG(int16_t r, int16_t v, int16_t i) {
-    pc::Out16(static_cast<uint16_t>(r),
-              static_cast<uint16_t>((static_cast<uint16_t>(v) << 8) + static_cast<uint16_t>(i)));
+    pc::Out16(static_cast<uint16_t>(r), INDEXWORD(v, i));
+  }
+  static uint16_t INDEXWORD(int16_t v, int16_t i) {
+    return static_cast<uint16_t>((static_cast<uint16_t>(v) << 8) + static_cast<uint16_t>(i));
   }
   // Sequencer Map Mask (3C4 index 2): bits 0-3 enable planes 0-3 for writing.
-  void MAPMASK(int16_t a) { TOINDEXREG(0x3C4, a, 2); }
+  void MAPMASK(int16_t a) { TOINDEXREG(MAPMASKPORT, a, MAPMASKINDEX); }
+  // MAPMASK(a) is one Out16(MAPMASKPORT, MAPMASKWORD(a)): for a platform
+  // routine that is handed the writes to make between its runs.
+  static constexpr int16_t MAPMASKPORT = 0x3C4, MAPMASKINDEX = 2;
+  static uint16_t MAPMASKWORD(int16_t a) { return INDEXWORD(a, MAPMASKINDEX); }
   // CRTC Start Address High (3D4 index 0x0C): the high byte of the start address.
   void STARTHI(int16_t a) { TOINDEXREG(0x3D4, a, 0x0C); }
   // CRTC Start Address Low (3D4 index 0x0D): the low byte of the start address.

@@ -292,7 +292,36 @@ __attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left
   const bool Small = static_cast<uint32_t>(UStep) + SMALL < 2 * SMALL &&
                      static_cast<uint32_t>(VStep) + SMALL < 2 * SMALL;
   if (!Keyed) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
+  // The common row (not keyed, small steps) goes to the platform in one
+  // call: each plane's check, its Map Mask write (the port and the words
+  // MAPMASK writes, handed over as values: the platform knows no register)
+  // and its run, as the loop below makes them. The call stops before the
+  // first plane with a texel outside the map (its sums cannot wrap: the
+  // first texel is checked first, below 2^26, the steps are below 2^24, a
+  // plane has 80 pixels at most); the loop's body draws that plane from its
+  // Map Mask write on, and the next call goes on after it. The other rows
+  // go plane by plane.
+  const bool Whole = !Keyed && Small;
+  pc::TEXELPLANES Planes;
+  if (Whole) {
+    Planes.Port = GRAPHICSMODE::MAPMASKPORT;
+    Planes.Offset = Span.Row;
+    Planes.End = End;
+    Planes.UHigh = UHigh;
+    Planes.VHigh = VHigh;
+    for (int32_t k = 0; k < 4; ++k) {
+      Planes.Words[k] = GRAPHICSMODE::MAPMASKWORD(static_cast<int16_t>(1 << k));
+      Planes.Start[k] = Span.Start[k];
+      if (Span.Start[k] >= End) continue; // no pixels: its U and V are not set
+      Planes.U[k] = Span.U[k] + BIAS;
+      Planes.V[k] = Span.V[k] + BIAS;
+    }
+  }
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
+    if (Whole) {
+      Plane = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, &Planes, Plane, Texels);
+      if (Plane == 4) break;
+    }
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
     const int32_t Count = ((End - 1 - Start) >> 2) + 1;

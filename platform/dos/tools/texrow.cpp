@@ -28,6 +28,16 @@
 //
 //   TEXROW 1162 level runs, 0 differ
 //
+// Then a row's four planes in one call, pc::FarTexelPlanes, with the mode
+// unchained (chain-4 off, so that the Map Mask picks the planes a store
+// reaches and the Read Map Select the plane a load reads): rows of every
+// first column's phase and every length from 0 to 4 x 40 pixels from odd
+// and even offsets, then random ones, some with a plane's first or last
+// texel off the map; each plane read back against the runs the rows' Map
+// Mask words should have sent to it, and the plane the call stopped at:
+//
+//   TEXROW 1328 plane rows, 0 differ
+//
 // The maps come from the heap (the 256 x 256 one beyond the program's
 // segment where there is memory there): the loop reaches them with 32-bit
 // addresses.
@@ -118,6 +128,81 @@ bool LevelRun(uint16_t At, int32_t Count) {
   return Same;
 }
 
+// A row of Length pixels from column First (0 to 3) at plane offset At on
+// map m, with the Map Mask words MAPMASK writes; when Off is 1 to 4, plane
+// Off - 1's first or last texel (if it has pixels) lies off the map. The
+// row goes out with FarTexelPlanes from plane 0, then again after each
+// plane it stops at, as the textured rows call it; whether every plane's
+// bytes are as the runs give them and the stops are where they should be.
+bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int32_t Length,
+              int32_t Off, uint8_t Shade) {
+  const int32_t Width = SIZES[m][0], Height = SIZES[m][1];
+  const uint32_t UHigh = static_cast<uint32_t>(Width) << 16, VHigh = static_cast<uint32_t>(Height) << 16;
+  const int32_t MOST = 40, GUARD = 2;
+  // Steps that keep a run of MOST pixels from the middle half in the map.
+  const int32_t DU = static_cast<int32_t>(Random() % (UHigh / 2 / MOST)) - static_cast<int32_t>(UHigh / 4 / MOST);
+  const int32_t DV = static_cast<int32_t>(Random() % (VHigh / 2 / MOST)) - static_cast<int32_t>(VHigh / 4 / MOST);
+  pc::TEXELPLANES Row;
+  Row.Port = 0x3C4;
+  Row.Offset = At;
+  Row.End = First + Length;
+  Row.UHigh = UHigh;
+  Row.VHigh = VHigh;
+  for (int32_t k = 0; k < 4; ++k) {
+    Row.Words[k] = static_cast<uint16_t>(0x0102 << k);
+    Row.Start[k] = First + ((k - First) & 3);
+    Row.U[k] = static_cast<int32_t>(UHigh / 4 + Random() % (UHigh / 2));
+    Row.V[k] = static_cast<int32_t>(VHigh / 4 + Random() % (VHigh / 2));
+  }
+  int32_t Count[4], Bad = 4;
+  for (int32_t k = 0; k < 4; ++k)
+    Count[k] = Row.Start[k] < Row.End ? ((Row.End - 1 - Row.Start[k]) >> 2) + 1 : 0;
+  if (Off > 0 && Count[Off - 1] > 0) {
+    Bad = Off - 1;
+    // The first texel before the map or past it, or the last one past it.
+    const uint32_t Way = Random() % 3;
+    if (Way == 0) Row.U[Bad] = -1 - static_cast<int32_t>(Random() % 65536);
+    if (Way == 1) Row.V[Bad] = static_cast<int32_t>(VHigh + Random() % 65536);
+    if (Way == 2) {
+      if (Count[Bad] == 1)
+        Row.U[Bad] = static_cast<int32_t>(UHigh);
+      else
+        Row.U[Bad] = DU >= 0 ? static_cast<int32_t>(UHigh) - 1 - DU * (Count[Bad] - 1) / 2
+                             : -DU * (Count[Bad] - 1) / 2;
+      if (Row.U[Bad] < 0 || static_cast<uint32_t>(Row.U[Bad]) >= UHigh ||
+          static_cast<uint32_t>(Row.U[Bad] + (Count[Bad] - 1) * DU) < UHigh)
+        Row.U[Bad] = static_cast<int32_t>(UHigh) + 5; // no step reaches out: the first instead
+    }
+  }
+  pc::Out16(0x3C4, 0x0F02);
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - GUARD), 0xEE,
+              static_cast<uint16_t>(MOST + 2 * GUARD));
+  pc::TexelSteps(DU, DV, Width, Shade);
+  // From plane 0; after a stop the plane is left alone (the textured rows
+  // draw it themselves) and the call goes on after it.
+  bool Same = true;
+  for (int32_t k = 0; k < 4; ++k) {
+    k = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, &Row, k, Texels);
+    if (k == 4) break;
+    Same = Same && k == Bad;
+  }
+  for (int32_t p = 0; p < 4; ++p) {
+    pc::Out16(0x3CE, static_cast<uint16_t>(p << 8 | 4));
+    int32_t u = Row.U[p], v = Row.V[p];
+    const int32_t From = Row.Start[p] >> 2;
+    for (int32_t i = -GUARD; i < MOST + GUARD; ++i) {
+      uint8_t Want = 0xEE;
+      if (p != Bad && i >= From && i < From + Count[p]) {
+        Want = static_cast<uint8_t>(Texels[(v >> 16) * Width + (u >> 16)] + Shade);
+        u += DU;
+        v += DV;
+      }
+      Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Want;
+    }
+  }
+  return Same;
+}
+
 // The textured polygon's sides before TexEdgeCoordinate: in doubles.
 int32_t InDoubles(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
   const double Part = static_cast<double>(Down) / Height;
@@ -190,6 +275,18 @@ int main() {
   for (int32_t k = 0; k < 1000; ++k, ++LevelRuns)
     LevelsDiffer += !LevelRun(static_cast<uint16_t>(1 + Random() % 0xFC00),
                               1 + static_cast<int32_t>(Random() % 80));
+  // Unchained: Memory Mode (sequencer index 4) without chain-4 or odd/even.
+  pc::Out16(0x3C4, 0x0604);
+  int32_t PlaneRows = 0, PlanesDiffer = 0;
+  for (int32_t m = 0; m < MAPS; ++m)
+    for (int32_t First = 0; First < 4; ++First)
+      for (int32_t Length = 0; Length <= 4 * 40 - 4; Length += 3)
+        for (uint16_t At = 200; At < 202; ++At, ++PlaneRows)
+          PlanesDiffer += !PlaneRow(Maps[m], m, At, First, Length, 0, static_cast<uint8_t>(Random()));
+  for (int32_t k = 0; k < 1000; ++k, ++PlaneRows)
+    PlanesDiffer += !PlaneRow(Maps[k % MAPS], k % MAPS, static_cast<uint16_t>(4 + Random() % 0xFC00),
+                              static_cast<int32_t>(Random() % 4), static_cast<int32_t>(Random() % 157),
+                              static_cast<int32_t>(Random() % 6), static_cast<uint8_t>(Random()));
   pc::SetVideoMode(0x03);
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
   printf("TEXROW %ld row runs, %ld differ\n", static_cast<long>(RowRuns),
@@ -199,5 +296,7 @@ int main() {
   printf("TEXROW %ld edges, %ld differ\n", static_cast<long>(Cases), static_cast<long>(Wrong));
   printf("TEXROW %ld level runs, %ld differ\n", static_cast<long>(LevelRuns),
          static_cast<long>(LevelsDiffer));
-  return Differ != 0 || RowsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0;
+  printf("TEXROW %ld plane rows, %ld differ\n", static_cast<long>(PlaneRows),
+         static_cast<long>(PlanesDiffer));
+  return Differ != 0 || RowsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 || PlanesDiffer != 0;
 }
