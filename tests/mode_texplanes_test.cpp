@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "mode/texrow.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ int32_t ClampTo(int32_t v, int32_t Low, int32_t High) { return v < Low ? Low : v
 // over the rows above the page at once: its checks, its slope and its sides
 // as they were, and every row from the top vertex down, those above the
 // page included, stepped by TexStepEdge.
+template <typename ROW>
 void RowByRow(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
-              const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed,
-              GRAPHICSMODE::TEXSCANOUT ScanOut) {
+              const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed, ROW Scan) {
   if (n < 3 || Mode.Length == 0 || Map == nullptr || Map->Texels == nullptr) return;
   if (Map->Width == 0 || Map->Width > TEXTUREMAP::Most || Map->Height == 0 ||
       Map->Height > TEXTUREMAP::Most)
@@ -77,8 +78,54 @@ void RowByRow(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPO
   }
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Mode.Length;
        ++Row) {
-    (Mode.*ScanOut)(&Sides[0], &Sides[1]);
+    Scan(Mode, &Sides[0], &Sides[1]);
     if (Mode.TexStepEdge(&Sides[0]) == 0 || Mode.TexStepEdge(&Sides[1]) == 0) break;
+  }
+}
+void RowByRow(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
+              const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed,
+              GRAPHICSMODE::TEXSCANOUT ScanOut) {
+  RowByRow(Mode, n, Points, Texels, Map, Shade, Transparent, Keyed,
+           [ScanOut](GRAPHICSMODE &M, const EDGESCAN *Left, const EDGESCAN *Right) {
+             (M.*ScanOut)(Left, Right);
+           });
+}
+
+// TexPolygonPlanes's row as it was before a row's four planes went to the
+// platform in one call: TexSpan, then plane by plane its Map Mask write,
+// the check of its first and last texel and TexRowPlane where both lie in
+// the map (not keyed), else the pixels one at a time.
+void PlaneByPlane(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
+  TEXSPAN Span;
+  if (!Mode.TexSpan(Left, Right, &Span)) return;
+  const TEXTUREMAP *Map = Left->Map;
+  const int32_t Width = Map->Width, Height = Map->Height, BIAS = 65536 / 128;
+  const uint32_t UHigh = static_cast<uint32_t>(Width) << 16, VHigh = static_cast<uint32_t>(Height) << 16;
+  const auto Index = [BIAS](int32_t Fixed, int32_t Size) {
+    const int32_t Whole = (Fixed + BIAS) >> 16;
+    return Whole < 0 ? 0 : Whole >= Size ? Size - 1 : Whole;
+  };
+  for (int32_t Plane = 0; Plane < 4; ++Plane) {
+    const int32_t Start = Span.Start[Plane];
+    if (Start >= Span.End) continue;
+    const int32_t Count = ((Span.End - 1 - Start) >> 2) + 1;
+    uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
+    Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
+    const int64_t U = Span.U[Plane] + BIAS, V = Span.V[Plane] + BIAS;
+    const int64_t ULast = U + int64_t{Count - 1} * Span.UStep, VLast = V + int64_t{Count - 1} * Span.VStep;
+    const bool Inside = U >= 0 && U < UHigh && ULast >= 0 && ULast < UHigh && V >= 0 && V < VHigh &&
+                        VLast >= 0 && VLast < VHigh;
+    if (Inside && !Left->Keyed) {
+      TexRowPlane(At, Count, static_cast<int32_t>(U), static_cast<int32_t>(V), Span.UStep, Span.VStep,
+                  Map->Texels, Width, static_cast<uint8_t>(Left->Shade));
+      continue;
+    }
+    int32_t u = Span.U[Plane], v = Span.V[Plane];
+    for (int32_t i = 0; i < Count; ++i, u += Span.UStep, v += Span.VStep, ++At) {
+      const uint8_t Value = Map->Texels[Index(v, Height) * Width + Index(u, Width)];
+      if (Left->Keyed && Value == Left->Transparent) continue;
+      pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Left->Shade));
+    }
   }
 }
 
@@ -158,6 +205,21 @@ protected:
       mode.TexPolygonPlanes(n, p.points.data(), p.texels.data(), &map, static_cast<int16_t>(shade),
                             static_cast<uint8_t>(transparent), static_cast<int16_t>(keyed));
     return Own();
+  }
+  // TexPolygonPlanes against PlaneByPlane, every row walked: the same
+  // adapter trace, event for event (every store of the same width, every
+  // Map Mask word, in the same order).
+  void ComparePlaneByPlane(const Polygon &p, int shade, int transparent, int keyed,
+                           const std::string &what) {
+    const int16_t n = static_cast<int16_t>(p.points.size());
+    StartTrace();
+    RowByRow(mode, n, p.points.data(), p.texels.data(), &map, static_cast<int16_t>(shade),
+             static_cast<uint8_t>(transparent), static_cast<int16_t>(keyed), &PlaneByPlane);
+    const std::vector<vga::Event> want = Own();
+    StartTrace();
+    mode.TexPolygonPlanes(n, p.points.data(), p.texels.data(), &map, static_cast<int16_t>(shade),
+                          static_cast<uint8_t>(transparent), static_cast<int16_t>(keyed));
+    EXPECT_TRUE(SameEvents(Own(), want)) << what << ": " << Describe(p.points);
   }
   // RenderPolygon and TexPolygonPlanes against the walk of every row: the
   // same adapter trace, event for event.
@@ -309,6 +371,51 @@ TEST_F(ModeTexPlanesTest, RandomPolygonsAboveThePageAsWalkedRowByRow) {
                           static_cast<int16_t>(static_cast<int>(random() % 43) - 10)});
     }
     CompareRowByRow(p, static_cast<int>(random() % 256), texels[0], run % 4 == 1);
+  }
+}
+
+// The rows that go to the platform in one call (FarTexelPlanes) and those
+// it hands back at a plane with a texel off the map (texels on the map's
+// far edges, beyond it, steep and mirrored maps), against the rows plane
+// by plane: the shapes of the polygon tests and seeded random polygons in
+// maps of every size class, 1 x 1 to 1024 wide.
+TEST_F(ModeTexPlanesTest, SameStoresAsPlaneByPlane) {
+  MakeMap(64, 48, 13);
+  std::vector<std::vector<INTPOINT>> shapes = fixture::PolygonShapes();
+  shapes.push_back({{-100, -100}, {420, -100}, {420, 500}, {-100, 500}});
+  shapes.push_back({{200, 20}, {300, 60}, {220, 180}, {120, 140}});
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const std::string name = "shape " + std::to_string(i);
+    ComparePlaneByPlane({shapes[i], Clamped(shapes[i], 64, 48)}, 0, 0, 0, name);
+    ComparePlaneByPlane({shapes[i], Clamped(shapes[i], 64, 48)}, 200, texels[7], 1, name + ", keyed");
+    ComparePlaneByPlane({shapes[i], Clamped(shapes[i], 200, -30)}, 0, 0, 0, name + ", beyond");
+    Polygon mirrored{shapes[i], {}};
+    for (const INTPOINT &t : Clamped(shapes[i], 64, 48))
+      mirrored.texels.push_back({static_cast<int16_t>(64 - t.x), static_cast<int16_t>(48 - t.y)});
+    ComparePlaneByPlane(mirrored, 91, 0, 0, name + ", mirrored");
+  }
+  std::mt19937 random(2131);
+  const int sizes[][2] = {{64, 64}, {37, 23}, {1, 1}, {1024, 3}, {5, 1024}, {256, 256}};
+  for (int run = 0; run < 300; ++run) {
+    const int *size = sizes[run % 6];
+    MakeMap(size[0], size[1], static_cast<uint32_t>(run));
+    Polygon p;
+    const int corners = 3 + static_cast<int>(random() % 4);
+    const int reach = run % 3 == 0 ? 500 : 120;
+    const int cx = static_cast<int>(random() % 320), cy = static_cast<int>(random() % 400);
+    for (int k = 0; k < corners; ++k) {
+      const double angle = 6.2831853 * (k + (random() % 100) / 200.0) / corners;
+      const double radius = 1 + random() % reach;
+      p.points.push_back({static_cast<int16_t>(cx + radius * cos(angle)),
+                          static_cast<int16_t>(cy + radius * sin(angle))});
+      // Half the runs keep every texel in the map, the others reach round it.
+      const int slack = run % 2 ? 10 : 0;
+      p.texels.push_back(
+          {static_cast<int16_t>(static_cast<int>(random() % (size[0] + 1 + 2 * slack)) - slack),
+           static_cast<int16_t>(static_cast<int>(random() % (size[1] + 1 + 2 * slack)) - slack)});
+    }
+    ComparePlaneByPlane(p, static_cast<int>(random() % 256), texels[0], run % 5 == 1,
+                        "run " + std::to_string(run));
   }
 }
 

@@ -36,7 +36,7 @@
 // texel off the map; each plane read back against the runs the rows' Map
 // Mask words should have sent to it, and the plane the call stopped at:
 //
-//   TEXROW 1328 plane rows, 0 differ
+//   TEXROW 3544 plane rows, 0 differ
 //
 // The maps come from the heap (the 256 x 256 one beyond the program's
 // segment where there is memory there): the loop reaches them with 32-bit
@@ -149,7 +149,7 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   Row.UHigh = UHigh;
   Row.VHigh = VHigh;
   for (int32_t k = 0; k < 4; ++k) {
-    Row.Words[k] = static_cast<uint16_t>(0x0102 << k);
+    Row.Words[k] = static_cast<uint16_t>(0x0100 << k | 2);
     Row.Start[k] = First + ((k - First) & 3);
     Row.U[k] = static_cast<int32_t>(UHigh / 4 + Random() % (UHigh / 2));
     Row.V[k] = static_cast<int32_t>(VHigh / 4 + Random() % (VHigh / 2));
@@ -286,7 +286,7 @@ int main() {
   for (int32_t k = 0; k < 1000; ++k, ++PlaneRows)
     PlanesDiffer += !PlaneRow(Maps[k % MAPS], k % MAPS, static_cast<uint16_t>(4 + Random() % 0xFC00),
                               static_cast<int32_t>(Random() % 4), static_cast<int32_t>(Random() % 157),
-                              static_cast<int32_t>(Random() % 6), static_cast<uint8_t>(Random()));
+                              static_cast<int32_t>(Random() % 5), static_cast<uint8_t>(Random()));
   pc::SetVideoMode(0x03);
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
   printf("TEXROW %ld row runs, %ld differ\n", static_cast<long>(RowRuns),
