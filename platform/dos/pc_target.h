@@ -226,15 +226,16 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 }
 
 // A row's four planes: one routine for the row, the loop of FarTexels
-// once in it. Between the planes the row's description (EBX) and the
-// plane's number (EDI) are pushed while the loop has every register; the
-// map lies on the stack under them. For plane k with pixels (End -
-// Start[k] > 0): Count - 1 = (End - Start[k] - 1) >> 2, the first and last
-// texel's coordinates against the map's limits (unsigned compares: a
-// negative one lies above them), and only then the port write, EDI (the
-// offset, minus the passes of four in its high half) and the first texel's
-// row and column, as FarTexels sets them up. EDI ends as the plane the
-// routine stopped at, 4 when it drew them all (or First was 4).
+// once in it. EBX holds the row's description and EDI the plane's number;
+// both are pushed while the loop has every register, over the map. For
+// plane k with pixels (End - Start[k] > 0): Count - 1 = (End - Start[k] -
+// 1) >> 2; the first texel's coordinates (ECX, EBP) and the last's (ESI)
+// against the map's limits, unsigned (a negative one lies above them);
+// only then the port write, the low byte of Count for the tail's tests
+// (its bits 0 and 1 are Count & 3's), EDI (the offset, minus the passes
+// of four in its high half) and the first texel's row and column, as
+// FarTexels sets them up. EDI ends as the plane the routine stopped at,
+// 4 when it drew them all (or First was 4).
 inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t First,
                               const uint8_t *Texels) {
   uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment;
@@ -246,53 +247,56 @@ inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t 
                    "cmpl $4, %%edi\n\t"
                    "jae 9f\n"
                    "5:\n\t"
+                   "movl %c[start](%%ebx), %%esi\n\t"
                    "movl %c[end](%%ebx), %%eax\n\t"
-                   "subl %c[start](%%ebx,%%edi,4), %%eax\n\t"
+                   "subl (%%esi,%%edi,4), %%eax\n\t"
                    "jle 7f\n\t" // no pixels in this plane
                    "decl %%eax\n\t"
                    "shrl $2, %%eax\n\t" // Count - 1
-                   "movl %%eax, %%ecx\n\t"
-                   "movl %%eax, %%edx\n\t"
-                   "imull %c[du], %%ecx\n\t"
-                   "movl %c[u](%%ebx,%%edi,4), %%esi\n\t"
-                   "cmpl %c[uhigh](%%ebx), %%esi\n\t"
-                   "jae 9f\n\t"
-                   "addl %%esi, %%ecx\n\t"
+                   "movl %c[u](%%ebx), %%ecx\n\t"
+                   "movl (%%ecx,%%edi,4), %%ecx\n\t"
+                   "addl %c[bias](%%ebx), %%ecx\n\t"
                    "cmpl %c[uhigh](%%ebx), %%ecx\n\t"
                    "jae 9f\n\t"
-                   "imull %c[dv], %%edx\n\t"
-                   "movl %c[v](%%ebx,%%edi,4), %%ebp\n\t"
+                   "movl %c[du], %%esi\n\t"
+                   "imull %%eax, %%esi\n\t"
+                   "addl %%ecx, %%esi\n\t"
+                   "cmpl %c[uhigh](%%ebx), %%esi\n\t"
+                   "jae 9f\n\t"
+                   "movl %c[v](%%ebx), %%ebp\n\t"
+                   "movl (%%ebp,%%edi,4), %%ebp\n\t"
+                   "addl %c[bias](%%ebx), %%ebp\n\t"
                    "cmpl %c[vhigh](%%ebx), %%ebp\n\t"
                    "jae 9f\n\t"
-                   "addl %%ebp, %%edx\n\t"
-                   "cmpl %c[vhigh](%%ebx), %%edx\n\t"
+                   "movl %c[dv], %%esi\n\t"
+                   "imull %%eax, %%esi\n\t"
+                   "addl %%ebp, %%esi\n\t"
+                   "cmpl %c[vhigh](%%ebx), %%esi\n\t"
                    "jae 9f\n\t"
-                   "movl %%eax, %%ecx\n\t"
+                   "leal 1(%%eax), %%esi\n\t" // Count
                    "movw %c[port](%%ebx), %%dx\n\t"
                    "movw %c[words](%%ebx,%%edi,2), %%ax\n\t"
                    "outw %%ax, %%dx\n\t"
-                   "incl %%ecx\n\t" // Count
-                   "movb %%cl, %%al\n\t"
-                   "andb $3, %%al\n\t"
+                   "movl %%esi, %%eax\n\t"
                    "movb %%al, %c[tail]\n\t"
-                   "shrl $2, %%ecx\n\t"
-                   "negl %%ecx\n\t"
-                   "shll $16, %%ecx\n\t"
-                   "movl %c[start](%%ebx,%%edi,4), %%eax\n\t"
+                   "shrl $2, %%esi\n\t"
+                   "negl %%esi\n\t"
+                   "shll $16, %%esi\n\t"
+                   "movl %c[start](%%ebx), %%eax\n\t"
+                   "movl (%%eax,%%edi,4), %%eax\n\t"
                    "shrl $2, %%eax\n\t"
                    "addw %c[offset](%%ebx), %%ax\n\t"
-                   "movw %%ax, %%cx\n\t" // the offset, minus the passes of four
+                   "movw %%ax, %%si\n\t" // the offset, minus the passes of four
                    "pushl %%ebx\n\t"
                    "pushl %%edi\n\t"
-                   "movl %%ecx, %%edi\n\t"
+                   "movl %%esi, %%edi\n\t"
                    "movl %%ebp, %%edx\n\t" // v's fraction in DX
-                   "sarl $16, %%ebp\n\t"
-                   "imull %c[width], %%ebp\n\t"
-                   "addl 8(%%esp), %%ebp\n\t"
-                   "movl %%esi, %%ecx\n\t" // u's fraction in CX
-                   "movl %%esi, %%ebx\n\t"
-                   "sarl $16, %%ebx\n\t"
                    "movl %%ebp, %%esi\n\t"
+                   "sarl $16, %%esi\n\t"
+                   "imull %c[width], %%esi\n\t"
+                   "addl 8(%%esp), %%esi\n\t" // v's row of the map
+                   "movl %%ecx, %%ebx\n\t"    // u's fraction in CX
+                   "sarl $16, %%ebx\n\t"
                    "testl $0xFFFF0000, %%edi\n\t"
                    "jz 2f\n"
                    "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
@@ -328,6 +332,7 @@ inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t 
                      [end] "i"(offsetof(TEXELPLANES, End)),
                      [uhigh] "i"(offsetof(TEXELPLANES, UHigh)),
                      [vhigh] "i"(offsetof(TEXELPLANES, VHigh)),
+                     [bias] "i"(offsetof(TEXELPLANES, Bias)),
                      [words] "i"(offsetof(TEXELPLANES, Words)),
                      [start] "i"(offsetof(TEXELPLANES, Start)), [u] "i"(offsetof(TEXELPLANES, U)),
                      [v] "i"(offsetof(TEXELPLANES, V))

@@ -47,14 +47,15 @@ inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t 
   for (int32_t k = First; k < 4; ++k) {
     if (Row->Start[k] >= Row->End) continue;
     const int32_t Count = ((Row->End - 1 - Row->Start[k]) >> 2) + 1;
-    const uint32_t U = static_cast<uint32_t>(Row->U[k]), V = static_cast<uint32_t>(Row->V[k]);
+    const uint32_t U = static_cast<uint32_t>(Row->U[k]) + static_cast<uint32_t>(Row->Bias);
+    const uint32_t V = static_cast<uint32_t>(Row->V[k]) + static_cast<uint32_t>(Row->Bias);
     const uint32_t Steps = static_cast<uint32_t>(Count - 1);
     if (U >= Row->UHigh || U + Steps * static_cast<uint32_t>(TexelRun.DU) >= Row->UHigh ||
         V >= Row->VHigh || V + Steps * static_cast<uint32_t>(TexelRun.DV) >= Row->VHigh)
       return k;
     Out16(Row->Port, Row->Words[k]);
-    FarTexels(Segment, static_cast<uint16_t>(Row->Offset + (Row->Start[k] >> 2)), Count, Row->U[k],
-              Row->V[k], Texels);
+    FarTexels(Segment, static_cast<uint16_t>(Row->Offset + (Row->Start[k] >> 2)), Count,
+              static_cast<int32_t>(U), static_cast<int32_t>(V), Texels);
   }
   return 4;
 }

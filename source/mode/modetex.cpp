@@ -295,12 +295,12 @@ __attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left
   // The common row (not keyed, small steps) goes to the platform in one
   // call: each plane's check, its Map Mask write (the port and the words
   // MAPMASK writes, handed over as values: the platform knows no register)
-  // and its run, as the loop below makes them. The call stops before the
-  // first plane with a texel outside the map (its sums cannot wrap: the
-  // first texel is checked first, below 2^26, the steps are below 2^24, a
-  // plane has 80 pixels at most); the loop's body draws that plane from its
-  // Map Mask write on, and the next call goes on after it. The other rows
-  // go plane by plane.
+  // and its run, as the loop below makes them, the span's Start, U and V
+  // read in place. The call stops before the first plane with a texel
+  // outside the map (its sums cannot wrap: the first texel is checked
+  // first, below 2^26, the steps are below 2^24, a plane has 80 pixels at
+  // most); the loop's body draws that plane from its Map Mask write on, and
+  // the next call goes on after it. The other rows go plane by plane.
   const bool Whole = !Keyed && Small;
   pc::TEXELPLANES Planes;
   if (Whole) {
@@ -309,13 +309,14 @@ __attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left
     Planes.End = End;
     Planes.UHigh = UHigh;
     Planes.VHigh = VHigh;
-    for (int32_t k = 0; k < 4; ++k) {
-      Planes.Words[k] = GRAPHICSMODE::MAPMASKWORD(static_cast<int16_t>(1 << k));
-      Planes.Start[k] = Span.Start[k];
-      if (Span.Start[k] >= End) continue; // no pixels: its U and V are not set
-      Planes.U[k] = Span.U[k] + BIAS;
-      Planes.V[k] = Span.V[k] + BIAS;
-    }
+    Planes.Bias = BIAS;
+    Planes.Words[0] = GRAPHICSMODE::MAPMASKWORD(1);
+    Planes.Words[1] = GRAPHICSMODE::MAPMASKWORD(2);
+    Planes.Words[2] = GRAPHICSMODE::MAPMASKWORD(4);
+    Planes.Words[3] = GRAPHICSMODE::MAPMASKWORD(8);
+    Planes.Start = Span.Start;
+    Planes.U = Span.U;
+    Planes.V = Span.V;
   }
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     if (Whole) {

@@ -142,7 +142,14 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   // Steps that keep a run of MOST pixels from the middle half in the map.
   const int32_t DU = static_cast<int32_t>(Random() % (UHigh / 2 / MOST)) - static_cast<int32_t>(UHigh / 4 / MOST);
   const int32_t DV = static_cast<int32_t>(Random() % (VHigh / 2 / MOST)) - static_cast<int32_t>(VHigh / 4 / MOST);
+  // UFirst and VFirst: the planes' first texels; U and V as the call
+  // takes them, less the bias it adds.
   pc::TEXELPLANES Row;
+  int32_t Start[4], U[4], V[4], UFirst[4], VFirst[4];
+  Row.Start = Start;
+  Row.U = U;
+  Row.V = V;
+  Row.Bias = static_cast<int32_t>(Random() % 1024) - 512;
   Row.Port = 0x3C4;
   Row.Offset = At;
   Row.End = First + Length;
@@ -150,29 +157,34 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   Row.VHigh = VHigh;
   for (int32_t k = 0; k < 4; ++k) {
     Row.Words[k] = static_cast<uint16_t>(0x0100 << k | 2);
-    Row.Start[k] = First + ((k - First) & 3);
-    Row.U[k] = static_cast<int32_t>(UHigh / 4 + Random() % (UHigh / 2));
-    Row.V[k] = static_cast<int32_t>(VHigh / 4 + Random() % (VHigh / 2));
+    Start[k] = First + ((k - First) & 3);
+    UFirst[k] = static_cast<int32_t>(UHigh / 4 + Random() % (UHigh / 2));
+    VFirst[k] = static_cast<int32_t>(VHigh / 4 + Random() % (VHigh / 2));
   }
   int32_t Count[4], Bad = 4;
   for (int32_t k = 0; k < 4; ++k)
-    Count[k] = Row.Start[k] < Row.End ? ((Row.End - 1 - Row.Start[k]) >> 2) + 1 : 0;
+    Count[k] = Start[k] < Row.End ? ((Row.End - 1 - Start[k]) >> 2) + 1 : 0;
   if (Off > 0 && Count[Off - 1] > 0) {
     Bad = Off - 1;
     // The first texel before the map or past it, or the last one past it.
     const uint32_t Way = Random() % 3;
-    if (Way == 0) Row.U[Bad] = -1 - static_cast<int32_t>(Random() % 65536);
-    if (Way == 1) Row.V[Bad] = static_cast<int32_t>(VHigh + Random() % 65536);
+    int32_t &UBad = UFirst[Bad];
+    if (Way == 0) UBad = -1 - static_cast<int32_t>(Random() % 65536);
+    if (Way == 1) VFirst[Bad] = static_cast<int32_t>(VHigh + Random() % 65536);
     if (Way == 2) {
       if (Count[Bad] == 1)
-        Row.U[Bad] = static_cast<int32_t>(UHigh);
+        UBad = static_cast<int32_t>(UHigh);
       else
-        Row.U[Bad] = DU >= 0 ? static_cast<int32_t>(UHigh) - 1 - DU * (Count[Bad] - 1) / 2
-                             : -DU * (Count[Bad] - 1) / 2;
-      if (Row.U[Bad] < 0 || static_cast<uint32_t>(Row.U[Bad]) >= UHigh ||
-          static_cast<uint32_t>(Row.U[Bad] + (Count[Bad] - 1) * DU) < UHigh)
-        Row.U[Bad] = static_cast<int32_t>(UHigh) + 5; // no step reaches out: the first instead
+        UBad = DU >= 0 ? static_cast<int32_t>(UHigh) - 1 - DU * (Count[Bad] - 1) / 2
+                       : -DU * (Count[Bad] - 1) / 2;
+      if (UBad < 0 || static_cast<uint32_t>(UBad) >= UHigh ||
+          static_cast<uint32_t>(UBad + (Count[Bad] - 1) * DU) < UHigh)
+        UBad = static_cast<int32_t>(UHigh) + 5; // no step reaches out: the first instead
     }
+  }
+  for (int32_t k = 0; k < 4; ++k) {
+    U[k] = UFirst[k] - Row.Bias;
+    V[k] = VFirst[k] - Row.Bias;
   }
   pc::Out16(0x3C4, 0x0F02);
   pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - GUARD), 0xEE,
@@ -188,8 +200,8 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   }
   for (int32_t p = 0; p < 4; ++p) {
     pc::Out16(0x3CE, static_cast<uint16_t>(p << 8 | 4));
-    int32_t u = Row.U[p], v = Row.V[p];
-    const int32_t From = Row.Start[p] >> 2;
+    int32_t u = UFirst[p], v = VFirst[p];
+    const int32_t From = Start[p] >> 2;
     for (int32_t i = -GUARD; i < MOST + GUARD; ++i) {
       uint8_t Want = 0xEE;
       if (p != Bad && i >= From && i < From + Count[p]) {
