@@ -55,24 +55,25 @@ inline void TexelMoves(int32_t DU, int32_t DV);
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels);
 // FarTexelPlanes is a textured row's four planes in one call, each a
-// FarTexels with the steps of the last TexelSteps, preceded by the port
-// write that enables its plane. Plane k's pixels are the columns Start[k],
-// Start[k] + 4, ... below End: Count_k = ((End - 1 - Start[k]) >> 2) + 1
-// of them at Offset + (Start[k] >> 2), ... (none when Start[k] >= End:
-// the plane is passed over, without a port write, its U[k] and V[k] not
-// read), the first at texel coordinates U_k = U[k] + Bias, V_k = V[k] +
-// Bias. For k = First to 3, in turn, a plane with pixels whose first or
-// last texel lies outside the map (U_k or U_k + (Count_k - 1) DU not below
-// UHigh as unsigned 32-bit values, or V_k or V_k + (Count_k - 1) DV not
-// below VHigh) ends the call at once, before its port write, with k;
-// otherwise Out16(Port, Words[k]), then FarTexels(Segment, Offset +
-// (Start[k] >> 2), Count_k, U_k, V_k, Texels). 4 when every plane from
-// First (0 to 4) is drawn. The caller sees to it that 0 <= Start[k], that
-// those last sums do not overflow (e.g. steps below 2^24, 80 pixels a
-// plane at most: a first texel that passes its check lies below 2^26)
-// and that the offsets lie within the segment. Start, U and V point at the
-// caller's four values each, read in place. The port and its words come
-// from the caller: the routine knows nothing of what they select.
+// FarTexels with the steps of the last TexelSteps (with no TexelMoves
+// since), preceded by the port write that enables its plane. Plane k's
+// pixels are the columns Start[k], Start[k] + 4, ... below End: Count_k =
+// ((End - 1 - Start[k]) >> 2) + 1 of them at Offset + (Start[k] >> 2),
+// ... (none when Start[k] >= End: the plane is passed over, without a
+// port write, its U[k] and V[k] not read), the first at texel coordinates
+// U_k = U[k] + Bias, V_k = V[k] + Bias. For k = First to 3, in turn, a
+// plane with pixels whose first or last texel lies outside the map (U_k
+// or U_k + (Count_k - 1) DU not below UHigh as unsigned 32-bit values, or
+// V_k or V_k + (Count_k - 1) DV not below VHigh) ends the call at once,
+// before its port write, with k; otherwise Out16(Port, Words[k]), then
+// FarTexels(Segment, Offset + (Start[k] >> 2), Count_k, U_k, V_k,
+// Texels). 4 when every plane from First (0 to 4) is drawn. The caller
+// sees to it that 0 <= Start[k], that those last sums do not overflow
+// (e.g. steps below 2^24, 80 pixels a plane at most: a first texel that
+// passes its check lies below 2^26) and that the offsets lie within the
+// segment. Start, U and V point at the caller's four values each, read in
+// place. The port and its words come from the caller: the routine knows
+// nothing of what they select.
 struct TEXELPLANES {
   uint16_t Port;
   uint16_t Offset;

@@ -145,8 +145,10 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // (all seven are taken): the map-address change of a step of v with the
 // carry (Row[0]) and without (Row[1]), u's whole step, the two fractions'
 // steps, the shade, and for the run under way the pixels left after the
-// passes of four; DU and DV whole, for FarTexelPlanes's check of a
-// plane's last texel.
+// passes of four; DU and DV whole as TexelSteps set them, for
+// FarTexelPlanes's check of a plane's last texel (TexelMoves, called a
+// run of the perspective rows, leaves them: FarTexelPlanes follows a
+// TexelSteps).
 struct TEXELSTEPS {
   int32_t Row[2];
   int32_t UWhole;
@@ -170,8 +172,6 @@ inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   TexelRun.DV = DV;
 }
 inline void TexelMoves(int32_t DU, int32_t DV) {
-  TexelRun.DU = DU;
-  TexelRun.DV = DV;
   TexelRun.Row[1] = (DV >> 16) * TexelRun.Width;
   TexelRun.Row[0] = TexelRun.Row[1] + TexelRun.Width;
   TexelRun.UWhole = DU >> 16;

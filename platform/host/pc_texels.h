@@ -1,7 +1,8 @@
 // The texel and level runs, a row's four planes of texels and the row copy
 // of the platform interface (pc.h) for the targets whose stores go to the
-// software adapter (the host and the page): the plain loops of their formulas, through Poke8, Poke16
-// and Out16, which their pc_target.h defines before it includes this.
+// software adapter (the host and the page): the plain loops of their
+// formulas, through Poke8, Poke16 and Out16, which their pc_target.h
+// defines before it includes this.
 #ifndef PLATFORM_HOST_PC_TEXELS_H
 #define PLATFORM_HOST_PC_TEXELS_H
 
