@@ -135,23 +135,22 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
   }
 }
 
-// The texel runs: a loop of 32-bit instructions, about eight a pixel. u's
+// The texel runs: a loop of 32-bit instructions, seven a pixel. EBX is the
+// address of the texel itself, the map's row and column in one; u's
 // fraction (CX) and v's fraction (DX) are 16-bit registers whose carries
-// step u's whole part (EBX) and ESI, the address of v's row of the map: the
-// carry of v's fraction (EBP = -1 or 0) picks the row step with it or
-// without it. Four pixels a pass, two a word store. The map is read with
-// 32-bit offsets, so it may lie anywhere in the flat data segment. The
-// steps live where the loop's instructions reach them without a register
-// (all seven are taken): the map-address change of a step of v with the
-// carry (Row[0]) and without (Row[1]), u's whole step, the two fractions'
-// steps, the shade, and for the run under way the pixels left after the
-// passes of four; DU and DV whole as TexelSteps set them, for
-// FarTexelPlanes's check of a plane's last texel (TexelMoves, called a
-// run of the perspective rows, leaves them: FarTexelPlanes follows a
-// TexelSteps).
+// step it: the carry of v's fraction (EBP = -1 or 0) picks the address's
+// step with a row more or without, Row[0] or Row[1] (each with u's whole
+// step in it), and the carry of u's fraction goes in with the same add.
+// Four pixels a pass, two a word store. The map is read with 32-bit
+// offsets, so it may lie anywhere in the flat data segment. The steps live
+// where the loop's instructions reach them without a register: the two
+// address steps, the two fractions' steps, the shade, and for the run
+// under way the pixels left after the passes of four (its low bits); DU
+// and DV whole as TexelSteps set them, for FarTexelPlanes's check of a
+// plane's last texel (TexelMoves, called a run of the perspective rows,
+// leaves them: FarTexelPlanes follows a TexelSteps).
 struct TEXELSTEPS {
   int32_t Row[2];
-  int32_t UWhole;
   uint16_t UPart, VPart;
   uint8_t Shade, Tail;
   int32_t Width;
@@ -160,10 +159,8 @@ struct TEXELSTEPS {
 inline TEXELSTEPS TexelRun;
 
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
-  const int32_t VWhole = DV >> 16;
-  TexelRun.Row[1] = VWhole * Width;
+  TexelRun.Row[1] = (DV >> 16) * Width + (DU >> 16);
   TexelRun.Row[0] = TexelRun.Row[1] + Width;
-  TexelRun.UWhole = DU >> 16;
   TexelRun.UPart = static_cast<uint16_t>(DU);
   TexelRun.VPart = static_cast<uint16_t>(DV);
   TexelRun.Shade = Shade;
@@ -172,21 +169,19 @@ inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   TexelRun.DV = DV;
 }
 inline void TexelMoves(int32_t DU, int32_t DV) {
-  TexelRun.Row[1] = (DV >> 16) * TexelRun.Width;
+  TexelRun.Row[1] = (DV >> 16) * TexelRun.Width + (DU >> 16);
   TexelRun.Row[0] = TexelRun.Row[1] + TexelRun.Width;
-  TexelRun.UWhole = DU >> 16;
   TexelRun.UPart = static_cast<uint16_t>(DU);
   TexelRun.VPart = static_cast<uint16_t>(DV);
 }
 
 #define PC_TEXEL_STEP                                                                              \
-  "addw %c[up], %%cx\n\t"                                                                          \
-  "adcl %c[uw], %%ebx\n\t"                                                                         \
   "addw %c[vp], %%dx\n\t"                                                                          \
   "sbbl %%ebp, %%ebp\n\t"                                                                          \
-  "addl 4+%c[row](,%%ebp,4), %%esi\n\t"
+  "addw %c[up], %%cx\n\t"                                                                          \
+  "adcl 4+%c[row](,%%ebp,4), %%ebx\n\t"
 #define PC_TEXEL(to)                                                                               \
-  "movb (%%esi,%%ebx), %%" to "\n\t"                                                               \
+  "movb (%%ebx), %%" to "\n\t"                                                                     \
   "addb %c[sh], %%" to "\n\t"
 
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
@@ -197,8 +192,7 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
   // half, which carries out of bit 31 after the last pass.
   uint32_t Dest = Offset | static_cast<uint32_t>(-(Count >> 2)) << 16;
   uint32_t UPart = static_cast<uint32_t>(U), VPart = static_cast<uint32_t>(V), Scratch = Segment;
-  int32_t UWhole = U >> 16;
-  const uint8_t *Row = Texels + (V >> 16) * TexelRun.Width;
+  const uint8_t *At = Texels + (V >> 16) * TexelRun.Width + (U >> 16);
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw %%ax, %%fs\n\t"
                    "testl $0xFFFF0000, %%edi\n\t"
@@ -218,24 +212,24 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
                    "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
                    "4:\n\t"
                    "popl %%ebp"
-                   : "+a"(Scratch), "+b"(UWhole), "+c"(UPart), "+d"(VPart), "+S"(Row), "+D"(Dest)
-                   : [up] "i"(&TexelRun.UPart), [uw] "i"(&TexelRun.UWhole),
-                     [vp] "i"(&TexelRun.VPart), [row] "i"(&TexelRun.Row[0]),
-                     [sh] "i"(&TexelRun.Shade), [tail] "i"(&TexelRun.Tail)
+                   : "+a"(Scratch), "+b"(At), "+c"(UPart), "+d"(VPart), "+D"(Dest)
+                   : [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart),
+                     [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Shade),
+                     [tail] "i"(&TexelRun.Tail)
                    : "memory", "cc");
 }
 
 // A row's four planes: one routine for the row, the loop of FarTexels
-// once in it. EBX holds the row's description and EDI the plane's number;
-// both are pushed while the loop has every register, over the map. For
-// plane k with pixels (End - Start[k] > 0): Count - 1 = (End - Start[k] -
-// 1) >> 2; the first texel's coordinates (ECX, EBP) and the last's (ESI)
-// against the map's limits, unsigned (a negative one lies above them);
-// only then the port write, the low byte of Count for the tail's tests
-// (its bits 0 and 1 are Count & 3's), EDI (the offset, minus the passes
-// of four in its high half) and the first texel's row and column, as
-// FarTexels sets them up. EDI ends as the plane the routine stopped at,
-// 4 when it drew them all (or First was 4).
+// once in it. ESI holds the row's description throughout (the loop leaves
+// it alone), EDI the plane's number, pushed while the loop has EDI; the
+// map lies on the stack under it. For plane k with pixels (End - Start[k]
+// > 0): Count - 1 = (End - Start[k] - 1) >> 2; the first texel's
+// coordinates (ECX, EBP) and the last's (EBX) against the map's limits,
+// unsigned (a negative one lies above them); only then the low byte of
+// Count for the tail's tests (its bits 0 and 1 are Count & 3's), EDI (the
+// offset, minus the passes of four in its high half), the port write and
+// the first texel's address, as FarTexels sets them up. EDI ends as the
+// plane the routine stopped at, 4 when it drew them all (or First was 4).
 inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t First,
                               const uint8_t *Texels) {
   uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment;
@@ -243,60 +237,58 @@ inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t 
   const uint8_t *Map = Texels;
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw %%ax, %%fs\n\t"
-                   "pushl %%esi\n\t" // the map: 8(%%esp) while a plane is drawn
+                   "pushl %%ebx\n\t" // the map: 4(%%esp) while a plane is drawn
                    "cmpl $4, %%edi\n\t"
                    "jae 9f\n"
                    "5:\n\t"
-                   "movl %c[start](%%ebx), %%esi\n\t"
-                   "movl %c[end](%%ebx), %%eax\n\t"
-                   "subl (%%esi,%%edi,4), %%eax\n\t"
+                   "movl %c[start](%%esi), %%ebx\n\t"
+                   "movl (%%ebx,%%edi,4), %%edx\n\t" // Start
+                   "movl %c[end](%%esi), %%eax\n\t"
+                   "subl %%edx, %%eax\n\t"
                    "jle 7f\n\t" // no pixels in this plane
                    "decl %%eax\n\t"
                    "shrl $2, %%eax\n\t" // Count - 1
-                   "movl %c[u](%%ebx), %%ecx\n\t"
+                   "movl %c[u](%%esi), %%ecx\n\t"
                    "movl (%%ecx,%%edi,4), %%ecx\n\t"
-                   "addl %c[bias](%%ebx), %%ecx\n\t"
-                   "cmpl %c[uhigh](%%ebx), %%ecx\n\t"
+                   "addl %c[bias](%%esi), %%ecx\n\t"
+                   "cmpl %c[uhigh](%%esi), %%ecx\n\t"
                    "jae 9f\n\t"
-                   "movl %c[du], %%esi\n\t"
-                   "imull %%eax, %%esi\n\t"
-                   "addl %%ecx, %%esi\n\t"
-                   "cmpl %c[uhigh](%%ebx), %%esi\n\t"
+                   "movl %c[du], %%ebx\n\t"
+                   "imull %%eax, %%ebx\n\t"
+                   "addl %%ecx, %%ebx\n\t"
+                   "cmpl %c[uhigh](%%esi), %%ebx\n\t"
                    "jae 9f\n\t"
-                   "movl %c[v](%%ebx), %%ebp\n\t"
+                   "movl %c[v](%%esi), %%ebp\n\t"
                    "movl (%%ebp,%%edi,4), %%ebp\n\t"
-                   "addl %c[bias](%%ebx), %%ebp\n\t"
-                   "cmpl %c[vhigh](%%ebx), %%ebp\n\t"
+                   "addl %c[bias](%%esi), %%ebp\n\t"
+                   "cmpl %c[vhigh](%%esi), %%ebp\n\t"
                    "jae 9f\n\t"
-                   "movl %c[dv], %%esi\n\t"
-                   "imull %%eax, %%esi\n\t"
-                   "addl %%ebp, %%esi\n\t"
-                   "cmpl %c[vhigh](%%ebx), %%esi\n\t"
+                   "movl %c[dv], %%ebx\n\t"
+                   "imull %%eax, %%ebx\n\t"
+                   "addl %%ebp, %%ebx\n\t"
+                   "cmpl %c[vhigh](%%esi), %%ebx\n\t"
                    "jae 9f\n\t"
-                   "leal 1(%%eax), %%esi\n\t" // Count
-                   "movw %c[port](%%ebx), %%dx\n\t"
-                   "movw %c[words](%%ebx,%%edi,2), %%ax\n\t"
-                   "outw %%ax, %%dx\n\t"
-                   "movl %%esi, %%eax\n\t"
+                   "incl %%eax\n\t" // Count
                    "movb %%al, %c[tail]\n\t"
-                   "shrl $2, %%esi\n\t"
-                   "negl %%esi\n\t"
-                   "shll $16, %%esi\n\t"
-                   "movl %c[start](%%ebx), %%eax\n\t"
-                   "movl (%%eax,%%edi,4), %%eax\n\t"
                    "shrl $2, %%eax\n\t"
-                   "addw %c[offset](%%ebx), %%ax\n\t"
-                   "movw %%ax, %%si\n\t" // the offset, minus the passes of four
-                   "pushl %%ebx\n\t"
+                   "negl %%eax\n\t"
+                   "shll $16, %%eax\n\t"
+                   "shrl $2, %%edx\n\t"
+                   "addw %c[offset](%%esi), %%dx\n\t"
+                   "movw %%dx, %%ax\n\t" // the offset, minus the passes of four
+                   "movl %%eax, %%ebx\n\t"
+                   "movw %c[port](%%esi), %%dx\n\t"
+                   "movw %c[words](%%esi,%%edi,2), %%ax\n\t"
+                   "outw %%ax, %%dx\n\t"
                    "pushl %%edi\n\t"
-                   "movl %%esi, %%edi\n\t"
-                   "movl %%ebp, %%edx\n\t" // v's fraction in DX
-                   "movl %%ebp, %%esi\n\t"
-                   "sarl $16, %%esi\n\t"
-                   "imull %c[width], %%esi\n\t"
-                   "addl 8(%%esp), %%esi\n\t" // v's row of the map
-                   "movl %%ecx, %%ebx\n\t"    // u's fraction in CX
+                   "movl %%ebx, %%edi\n\t"
+                   "movl %%ebp, %%edx\n\t" // v's fraction in DX, u's in CX
+                   "sarl $16, %%ebp\n\t"
+                   "imull %c[width], %%ebp\n\t"
+                   "addl 4(%%esp), %%ebp\n\t" // v's row of the map
+                   "movl %%ecx, %%ebx\n\t"
                    "sarl $16, %%ebx\n\t"
+                   "addl %%ebp, %%ebx\n\t" // the first texel
                    "testl $0xFFFF0000, %%edi\n\t"
                    "jz 2f\n"
                    "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
@@ -313,21 +305,19 @@ inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t 
                    "testb $1, %c[tail]\n\t"
                    "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
                    "4:\n\t"
-                   "popl %%edi\n\t"
-                   "popl %%ebx\n"
+                   "popl %%edi\n"
                    "7:\n\t"
                    "incl %%edi\n\t"
                    "cmpl $4, %%edi\n\t"
                    "jb 5b\n"
                    "9:\n\t"
-                   "popl %%esi\n\t"
+                   "popl %%ebx\n\t"
                    "popl %%ebp"
-                   : "+D"(Plane), "+a"(Scratch), "+b"(Description), "+S"(Map)
-                   : [up] "i"(&TexelRun.UPart), [uw] "i"(&TexelRun.UWhole),
-                     [vp] "i"(&TexelRun.VPart), [row] "i"(&TexelRun.Row[0]),
-                     [sh] "i"(&TexelRun.Shade), [tail] "i"(&TexelRun.Tail),
-                     [du] "i"(&TexelRun.DU), [dv] "i"(&TexelRun.DV), [width] "i"(&TexelRun.Width),
-                     [port] "i"(offsetof(TEXELPLANES, Port)),
+                   : "+D"(Plane), "+a"(Scratch), "+S"(Description), "+b"(Map)
+                   : [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart),
+                     [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Shade),
+                     [tail] "i"(&TexelRun.Tail), [du] "i"(&TexelRun.DU), [dv] "i"(&TexelRun.DV),
+                     [width] "i"(&TexelRun.Width), [port] "i"(offsetof(TEXELPLANES, Port)),
                      [offset] "i"(offsetof(TEXELPLANES, Offset)),
                      [end] "i"(offsetof(TEXELPLANES, End)),
                      [uhigh] "i"(offsetof(TEXELPLANES, UHigh)),
@@ -349,8 +339,7 @@ inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const u
   uint32_t Dest = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(Row)) |
                   static_cast<uint32_t>(-(Count >> 2)) << 16;
   uint32_t UPart = static_cast<uint32_t>(U), VPart = static_cast<uint32_t>(V), Scratch;
-  int32_t UWhole = U >> 16;
-  const uint8_t *From = Texels + (V >> 16) * TexelRun.Width;
+  const uint8_t *At = Texels + (V >> 16) * TexelRun.Width + (U >> 16);
   __asm__ volatile("pushl %%ebp\n\t"
                    "testl $0xFFFF0000, %%edi\n\t"
                    "jz 2f\n"
@@ -367,11 +356,11 @@ inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const u
                    "jmp 2b\n"
                    "3:\n\t"
                    "popl %%ebp"
-                   : "=&a"(Scratch), "+b"(UWhole), "+c"(UPart), "+d"(VPart), "+S"(From), "+D"(Dest)
-                   : [up] "i"(&TexelRun.UPart), [uw] "i"(&TexelRun.UWhole),
-                     [vp] "i"(&TexelRun.VPart), [row] "i"(&TexelRun.Row[0]),
-                     [sh] "i"(&TexelRun.Shade), [tail] "i"(&TexelRun.Tail), [p1] "i"(ROW_PLANE),
-                     [p2] "i"(2 * ROW_PLANE), [p3] "i"(3 * ROW_PLANE)
+                   : "=&a"(Scratch), "+b"(At), "+c"(UPart), "+d"(VPart), "+D"(Dest)
+                   : [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart),
+                     [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Shade),
+                     [tail] "i"(&TexelRun.Tail), [p1] "i"(ROW_PLANE), [p2] "i"(2 * ROW_PLANE),
+                     [p3] "i"(3 * ROW_PLANE)
                    : "memory", "cc");
 }
 
