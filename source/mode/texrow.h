@@ -16,8 +16,9 @@
 // byte store: the stores are the same, in the same order, on every target.
 //
 // The run itself is the platform's pc::FarTexels (pc.h): on DOS a loop of
-// 32-bit instructions, about eight a pixel; on the host and in the page the
-// plain loop of the formula. Both work the coordinates exactly as 32-bit sums.
+// 32-bit instructions, seven a pixel and a store for two; on the host and
+// in the page the plain loop of the formula. Both work the coordinates
+// exactly as 32-bit sums.
 #ifndef SOURCE_MODE_TEXROW_H
 #define SOURCE_MODE_TEXROW_H
 
