@@ -100,7 +100,8 @@ void PlaneByPlane(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Righ
   if (!Mode.TexSpan(Left, Right, &Span)) return;
   const TEXTUREMAP *Map = Left->Map;
   const int32_t Width = Map->Width, Height = Map->Height, BIAS = 65536 / 128;
-  const uint32_t UHigh = static_cast<uint32_t>(Width) << 16, VHigh = static_cast<uint32_t>(Height) << 16;
+  const uint32_t UHigh = static_cast<uint32_t>(Width) << 16;
+  const uint32_t VHigh = static_cast<uint32_t>(Height) << 16;
   const auto Index = [BIAS](int32_t Fixed, int32_t Size) {
     const int32_t Whole = (Fixed + BIAS) >> 16;
     return Whole < 0 ? 0 : Whole >= Size ? Size - 1 : Whole;
@@ -112,12 +113,13 @@ void PlaneByPlane(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Righ
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
     Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
     const int64_t U = Span.U[Plane] + BIAS, V = Span.V[Plane] + BIAS;
-    const int64_t ULast = U + int64_t{Count - 1} * Span.UStep, VLast = V + int64_t{Count - 1} * Span.VStep;
+    const int64_t ULast = U + int64_t{Count - 1} * Span.UStep,
+                  VLast = V + int64_t{Count - 1} * Span.VStep;
     const bool Inside = U >= 0 && U < UHigh && ULast >= 0 && ULast < UHigh && V >= 0 && V < VHigh &&
                         VLast >= 0 && VLast < VHigh;
     if (Inside && !Left->Keyed) {
-      TexRowPlane(At, Count, static_cast<int32_t>(U), static_cast<int32_t>(V), Span.UStep, Span.VStep,
-                  Map->Texels, Width, static_cast<uint8_t>(Left->Shade));
+      TexRowPlane(At, Count, static_cast<int32_t>(U), static_cast<int32_t>(V), Span.UStep,
+                  Span.VStep, Map->Texels, Width, static_cast<uint8_t>(Left->Shade));
       continue;
     }
     int32_t u = Span.U[Plane], v = Span.V[Plane];
@@ -387,7 +389,8 @@ TEST_F(ModeTexPlanesTest, SameStoresAsPlaneByPlane) {
   for (size_t i = 0; i < shapes.size(); ++i) {
     const std::string name = "shape " + std::to_string(i);
     ComparePlaneByPlane({shapes[i], Clamped(shapes[i], 64, 48)}, 0, 0, 0, name);
-    ComparePlaneByPlane({shapes[i], Clamped(shapes[i], 64, 48)}, 200, texels[7], 1, name + ", keyed");
+    ComparePlaneByPlane({shapes[i], Clamped(shapes[i], 64, 48)}, 200, texels[7], 1,
+                        name + ", keyed");
     ComparePlaneByPlane({shapes[i], Clamped(shapes[i], 200, -30)}, 0, 0, 0, name + ", beyond");
     Polygon mirrored{shapes[i], {}};
     for (const INTPOINT &t : Clamped(shapes[i], 64, 48))

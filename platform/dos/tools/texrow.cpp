@@ -137,11 +137,14 @@ bool LevelRun(uint16_t At, int32_t Count) {
 bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int32_t Length,
               int32_t Off, uint8_t Shade) {
   const int32_t Width = SIZES[m][0], Height = SIZES[m][1];
-  const uint32_t UHigh = static_cast<uint32_t>(Width) << 16, VHigh = static_cast<uint32_t>(Height) << 16;
+  const uint32_t UHigh = static_cast<uint32_t>(Width) << 16;
+  const uint32_t VHigh = static_cast<uint32_t>(Height) << 16;
   const int32_t MOST = 40, GUARD = 2;
   // Steps that keep a run of MOST pixels from the middle half in the map.
-  const int32_t DU = static_cast<int32_t>(Random() % (UHigh / 2 / MOST)) - static_cast<int32_t>(UHigh / 4 / MOST);
-  const int32_t DV = static_cast<int32_t>(Random() % (VHigh / 2 / MOST)) - static_cast<int32_t>(VHigh / 4 / MOST);
+  const int32_t DU =
+      static_cast<int32_t>(Random() % (UHigh / 2 / MOST)) - static_cast<int32_t>(UHigh / 4 / MOST);
+  const int32_t DV =
+      static_cast<int32_t>(Random() % (VHigh / 2 / MOST)) - static_cast<int32_t>(VHigh / 4 / MOST);
   // UFirst and VFirst: the planes' first texels; U and V as the call
   // takes them, less the bias it adds.
   pc::TEXELPLANES Row;
@@ -294,11 +297,13 @@ int main() {
     for (int32_t First = 0; First < 4; ++First)
       for (int32_t Length = 0; Length <= 4 * 40 - 4; Length += 3)
         for (uint16_t At = 200; At < 202; ++At, ++PlaneRows)
-          PlanesDiffer += !PlaneRow(Maps[m], m, At, First, Length, 0, static_cast<uint8_t>(Random()));
+          PlanesDiffer +=
+              !PlaneRow(Maps[m], m, At, First, Length, 0, static_cast<uint8_t>(Random()));
   for (int32_t k = 0; k < 1000; ++k, ++PlaneRows)
-    PlanesDiffer += !PlaneRow(Maps[k % MAPS], k % MAPS, static_cast<uint16_t>(4 + Random() % 0xFC00),
-                              static_cast<int32_t>(Random() % 4), static_cast<int32_t>(Random() % 157),
-                              static_cast<int32_t>(Random() % 5), static_cast<uint8_t>(Random()));
+    PlanesDiffer +=
+        !PlaneRow(Maps[k % MAPS], k % MAPS, static_cast<uint16_t>(4 + Random() % 0xFC00),
+                  static_cast<int32_t>(Random() % 4), static_cast<int32_t>(Random() % 157),
+                  static_cast<int32_t>(Random() % 5), static_cast<uint8_t>(Random()));
   pc::SetVideoMode(0x03);
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
   printf("TEXROW %ld row runs, %ld differ\n", static_cast<long>(RowRuns),
