@@ -42,15 +42,12 @@ inline bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
 // lie by plane: pixel x of the row at Row[(x & 3) * ROW_PLANE + (x >> 2)].
 // A run that starts a plane's pass (At a multiple of 4) and whose texels all
 // lie in the map goes through the platform's loop without the clamp (the
-// map's width and the shade set by the caller's TexelSteps). Ends says that
-// the run's two ends, (U, V) and the next run's first texel, both lie in the
-// map: then so does every texel between (k |Step| is at most the distance
-// of the ends, on the same side), without the check of the last.
-void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U, int32_t V, int32_t UStep,
+// map's width and the shade set by the caller's TexelSteps). The runs
+// whose two ends both lie in the map do not come here (RowRun).
+__attribute__((noinline)) void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U, int32_t V, int32_t UStep,
                  int32_t VStep, const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight,
-                 uint8_t Shade, bool Ends) {
-  if ((At & 3) == 0 &&
-      (Ends || (Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)))) {
+                 uint8_t Shade) {
+  if ((At & 3) == 0 && Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)) {
     pc::TexelMoves(UStep, VStep);
     pc::RowTexels(Row + (At >> 2), Steps, U + BIAS, V + BIAS, Texels);
     return;
@@ -125,6 +122,7 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
   const uint16_t Precision = pc::DoublePrecision();
   int32_t Mask = 0; // the Map Mask this call wrote last (0: none yet)
   pc::TexelSteps(0, 0, MapWidth, static_cast<uint8_t>(Shade));
+  pc::RowMap(Map->Texels);
   for (int32_t y = First; y < End; ++y) {
     // The two crossings of this row: a convex polygon has two edges that
     // hold it (an edge holds the rows from its upper end to its lower end - 1).
@@ -181,7 +179,7 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     const double dw = Span > 0 ? (R->w - L->w) / Span : 0;
     const double duw = Span > 0 ? (R->uw - L->uw) / Span : 0;
     const double dvw = Span > 0 ? (R->vw - L->vw) / Span : 0;
-    // The true coordinates at column x, 16.16.
+    // The true coordinates at column x, 16.16, with BIAS added.
     // At the row's end (To, up to a pixel past the right crossing) the
     // values are carried past the crossing, and on a sliver of a row 1 / z
     // may reach 0 or below and u, v any size: there the right crossing's
@@ -198,23 +196,30 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
         uw = R->uw;
         vw = R->vw;
       }
-      U = Nearest(uw / w);
-      V = Nearest(vw / w);
+      U = Nearest(uw / w) + BIAS;
+      V = Nearest(vw / w) + BIAS;
     };
+    // A run whose two ends (its first texel and the next run's) both lie in
+    // the map has every texel between them in the map (k |Step| is at most
+    // the distance of the ends, on the same side): RowRun, without a check.
+    // Each end's check is one unsigned comparison a coordinate (BIAS added:
+    // a value below 0 is one at 2^31 or more), the second end's kept for
+    // the next run.
     int32_t U, V;
     At(From, U, V);
-    // Whether (U, V) lies in the map (16.16, BIAS added, as unsigned values).
-    bool In = static_cast<uint32_t>(U) + BIAS < UHigh && static_cast<uint32_t>(V) + BIAS < VHigh;
+    bool In = static_cast<uint32_t>(U) < UHigh && static_cast<uint32_t>(V) < VHigh;
     for (int32_t x = From; x < To;) {
       const int32_t Next = x + Run < To ? x + Run : To;
       int32_t U1, V1;
       At(Next, U1, V1);
       const int32_t Steps = Next - x;
-      const int32_t UStep = (U1 - U) / Steps, VStep = (V1 - V) / Steps;
-      const bool In1 = static_cast<uint32_t>(U1) + BIAS < UHigh &&
-                       static_cast<uint32_t>(V1) + BIAS < VHigh;
-      RunOfTexels(Row, x - From, Steps, U, V, UStep, VStep, Map->Texels, MapWidth, MapHeight,
-                  static_cast<uint8_t>(Shade), In && In1);
+      const bool In1 = static_cast<uint32_t>(U1) < UHigh && static_cast<uint32_t>(V1) < VHigh;
+      const int32_t Column = x - From;
+      if ((Column & 3) == 0 && In && In1)
+        pc::RowRun(Row + (Column >> 2), Steps, U, V, U1, V1);
+      else
+        RunOfTexels(Row, Column, Steps, U - BIAS, V - BIAS, (U1 - U) / Steps, (V1 - V) / Steps,
+                    Map->Texels, MapWidth, MapHeight, static_cast<uint8_t>(Shade));
       In = In1;
       x = Next;
       U = U1;
