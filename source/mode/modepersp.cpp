@@ -205,25 +205,31 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     // Each end's check is one unsigned comparison a coordinate (BIAS added:
     // a value below 0 is one at 2^31 or more), the second end's kept for
     // the next run.
+    // Every run starts a plane's pass (its first pixel at a multiple of 4
+    // from the row's first) when Run is a multiple of 4; else only the
+    // first is sure to.
+    const bool Passes = (Run & 3) == 0;
     int32_t U, V;
     At(From, U, V);
     bool In = static_cast<uint32_t>(U) < UHigh && static_cast<uint32_t>(V) < VHigh;
-    for (int32_t x = From; x < To;) {
+    uint8_t *Into = Row; // the run's first pixel's byte, while runs start passes
+    for (int32_t x = From;;) {
       const int32_t Next = x + Run < To ? x + Run : To;
       int32_t U1, V1;
       At(Next, U1, V1);
       const int32_t Steps = Next - x;
       const bool In1 = static_cast<uint32_t>(U1) < UHigh && static_cast<uint32_t>(V1) < VHigh;
-      const int32_t Column = x - From;
-      if ((Column & 3) == 0 && In && In1)
-        pc::RowRun(Row + (Column >> 2), Steps, U, V, U1, V1);
+      if (In && In1 && (Passes || x == From))
+        pc::RowRun(Into, Steps, U, V, U1, V1);
       else
-        RunOfTexels(Row, Column, Steps, U - BIAS, V - BIAS, (U1 - U) / Steps, (V1 - V) / Steps,
+        RunOfTexels(Row, x - From, Steps, U - BIAS, V - BIAS, (U1 - U) / Steps, (V1 - V) / Steps,
                     Map->Texels, MapWidth, MapHeight, static_cast<uint8_t>(Shade));
+      if (Next == To) break;
       In = In1;
       x = Next;
       U = U1;
       V = V1;
+      Into += Run >> 2;
     }
     // Each plane's pixels of the row are consecutive bytes, and so is its
     // part of Row: two a word store.
