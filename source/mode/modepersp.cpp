@@ -14,8 +14,9 @@ int32_t Nearest(double v) {
 
 const int32_t BIAS = 65536 / 128;
 inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
-  int32_t Whole = (Fixed + BIAS) >> 16;
-  return Whole < 0 ? 0 : Whole >= Size ? Size - 1 : Whole;
+  const int32_t Whole = (Fixed + BIAS) >> 16;
+  if (static_cast<uint32_t>(Whole) < static_cast<uint32_t>(Size)) return Whole;
+  return Whole < 0 ? 0 : Size - 1;
 }
 
 // Whether the texel coordinates First + BIAS + k Step (16.16), k = 0 to
@@ -52,9 +53,19 @@ __attribute__((noinline)) void RunOfTexels(uint8_t *Row, int32_t At, int32_t Ste
     pc::RowTexels(Row + (At >> 2), Steps, U + BIAS, V + BIAS, Texels);
     return;
   }
-  for (int32_t k = 0; k < Steps; ++k, ++At, U += UStep, V += VStep)
-    Row[(At & 3) * pc::ROW_PLANE + (At >> 2)] = static_cast<uint8_t>(
+  // Pixel At's byte, then each next one's: the next plane's part of the
+  // row, or after the last plane the first one's next byte.
+  uint8_t *To = Row + (At & 3) * pc::ROW_PLANE + (At >> 2);
+  for (int32_t k = 0, Plane = At & 3; k < Steps; ++k, U += UStep, V += VStep) {
+    *To = static_cast<uint8_t>(
         Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
+    if (++Plane < 4) {
+      To += pc::ROW_PLANE;
+    } else {
+      Plane = 0;
+      To -= 3 * pc::ROW_PLANE - 1;
+    }
+  }
 }
 
 // u / z, v / z (both times 65536, so that their quotients by 1 / z are
@@ -232,20 +243,21 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
       Into += Run >> 2;
     }
     // Each plane's pixels of the row are consecutive bytes, and so is its
-    // part of Row: two a word store.
-    const uint16_t Line = static_cast<uint16_t>(Offset + ScanTable[y]);
+    // part of Row: two a word store. A plane below the first column's
+    // starts a byte further.
+    const uint16_t Line = static_cast<uint16_t>(Offset + ScanTable[y] + (From >> 2));
+    const int32_t First = From & 3;
     // The planes go 0 to 3 on even rows and 3 to 0 on odd ones, so that a
     // row's first plane is often the last one's and its Map Mask is there.
-    const int32_t Count = To - From;
-    for (int32_t k = 0; k < 4; ++k) {
-      const int32_t Plane = y & 1 ? 3 - k : k;
-      const int32_t Phase = (Plane - From) & 3;
+    const int32_t Count = To - From, Way = y & 1 ? -1 : 1;
+    for (int32_t k = 0, Plane = y & 1 ? 3 : 0; k < 4; ++k, Plane += Way) {
+      const int32_t Phase = (Plane - First) & 3;
       if (Phase >= Count) continue;
       if (Mask != 1 << Plane) {
         Mask = 1 << Plane;
         MAPMASK(static_cast<int16_t>(Mask));
       }
-      pc::FarCopy(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + ((From + Phase) >> 2)),
+      pc::FarCopy(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + (Plane < First)),
                   Row + Phase * pc::ROW_PLANE, static_cast<uint16_t>((Count - Phase + 3) >> 2));
     }
   }
