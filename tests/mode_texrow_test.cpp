@@ -152,8 +152,9 @@ void CheckRowOfRuns(int32_t count, int32_t run, const std::vector<int32_t> &ends
       const int64_t tu = u + i * du, tv = v + i * dv;
       ASSERT_TRUE(tu >= 0 && (tu >> 16) < width && tv >= 0 && (tv >> 16) < height)
           << what << ": the case leaves the map at pixel " << x + i;
+      const size_t texel = static_cast<size_t>((tv >> 16) * width + (tu >> 16));
       want[static_cast<size_t>(guard + ((x + i) & 3) * pc::ROW_PLANE + ((x + i) >> 2))] =
-          static_cast<uint8_t>(texels[static_cast<size_t>((tv >> 16) * width + (tu >> 16))] + shade);
+          static_cast<uint8_t>(texels[texel] + shade);
     }
   }
   if (count == 0) pc::RowRun(row.data() + guard, 0, ends[0], ends[1], ends[0], ends[1]);
@@ -161,9 +162,10 @@ void CheckRowOfRuns(int32_t count, int32_t run, const std::vector<int32_t> &ends
 }
 
 // Rows whose ends round their steps toward 0 (negative differences that
-// the count does not divide: the two pixels from 0x30000 take texels 3 and 2, with
-// the step rounded down the second would be texel 1), fractions that carry at every pixel, runs of
-// one pixel and tails of 1 to 3, rows of no pixels and of the whole 320.
+// the count does not divide: the two pixels from 0x30000 take texels 3
+// and 2, with the step rounded down the second would be texel 1),
+// fractions that carry at every pixel, runs of one pixel and tails of 1 to
+// 3, rows of no pixels and of the whole 320.
 TEST_F(ModeTexRowTest, RowRunsAsTheFormula) {
   struct ROW {
     int32_t count, run;

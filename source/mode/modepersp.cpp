@@ -44,10 +44,12 @@ inline bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
 // A run that starts a plane's pass (At a multiple of 4) and whose texels all
 // lie in the map goes through the platform's loop without the clamp (the
 // map's width and the shade set by the caller's TexelSteps). The runs
-// whose two ends both lie in the map do not come here (RowRun).
-__attribute__((noinline)) void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U, int32_t V, int32_t UStep,
-                 int32_t VStep, const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight,
-                 uint8_t Shade) {
+// whose two ends both lie in the map do not come here (RowRun). A call
+// of its own: these runs are few, and the run loop keeps its registers.
+__attribute__((noinline)) void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U,
+                                           int32_t V, int32_t UStep, int32_t VStep,
+                                           const uint8_t *Texels, int32_t MapWidth,
+                                           int32_t MapHeight, uint8_t Shade) {
   if ((At & 3) == 0 && Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)) {
     pc::TexelMoves(UStep, VStep);
     pc::RowTexels(Row + (At >> 2), Steps, U + BIAS, V + BIAS, Texels);
