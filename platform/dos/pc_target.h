@@ -144,7 +144,8 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // (all seven are taken): the map-address change of a step of v with the
 // carry (Row[0]) and without (Row[1]), u's whole step, the two fractions'
 // steps, the shade, and for the run under way the pixels left after the
-// passes of four.
+// passes of four. The row loop's (below) adds both whole steps in one
+// (Advance) and RowRun reads the map's address (Map).
 struct TEXELSTEPS {
   int32_t Row[2];
   int32_t UWhole;
@@ -274,7 +275,7 @@ inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const u
 // then u's whole step), ECX the count, then u's fraction; EBX u; ESI v,
 // then the texel's address; EDI the row's offset, then the passes in its
 // high half, as in RowTexels. It leaves Row[] and UWhole as they were:
-// only RowTexels after a TexelMoves reads them.
+// FarTexels and RowTexels read them after a TexelSteps or TexelMoves.
 inline void RowMap(const uint8_t *Texels) { TexelRun.Map = Texels; }
 __attribute__((always_inline)) inline void RowRun(uint8_t *Row, int32_t Count, int32_t U, int32_t V,
                                                  int32_t U1, int32_t V1) {
