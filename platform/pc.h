@@ -68,6 +68,14 @@ const int32_t ROW_PLANE = 80;
 inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels);
 inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count);
 
+// A column of pixels from bits, the inner loop of text: FarBits stores, for
+// i = 0 to Count - 1 (none when Count is 0), at Offset + i Stride of
+// Segment (16-bit sums), Set where Bits[i] & Mask is not 0 and, when Opaque,
+// Clear where it is 0 (nothing there otherwise): one byte store a pixel, in
+// that order, on every target. Bits lies anywhere in the program's memory.
+inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
+                    uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear, bool Opaque);
+
 // Floating-point rounding as where doubles are the hardware's own: on a
 // target whose unit forms values in a wider format (the 387's 64-bit
 // significand), DoublePrecision sets it to round every result of +, -, *,

@@ -313,6 +313,46 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
                    : "memory", "cc");
 }
 
+// The column of bits: FS the segment, ESI the bits, DI the offset, CX the
+// rows (loop counts CX: the code is 16-bit-addressed), BL the mask, DL the
+// set pixel's value, DH the clear one's; the stride stays where the
+// compiler keeps it. Five or six instructions a row, seven with the clear
+// pixels stored.
+inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
+                    uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear, bool Opaque) {
+  if (Count == 0) return;
+  uint32_t To = Offset, Left = Count, Scratch = Segment;
+  const uint32_t Values = Set | static_cast<uint32_t>(Clear) << 8;
+  if (Opaque)
+    __asm__ volatile("movw %%ax, %%fs\n"
+                     "1:\n\t"
+                     "movb %%dh, %%al\n\t"
+                     "testb %%bl, (%%esi)\n\t"
+                     "jz 2f\n\t"
+                     "movb %%dl, %%al\n"
+                     "2:\n\t"
+                     "movb %%al, %%fs:(%%di)\n\t"
+                     "incl %%esi\n\t"
+                     "addw %w[stride], %%di\n\t"
+                     "loop 1b"
+                     : "+a"(Scratch), "+S"(Bits), "+D"(To), "+c"(Left)
+                     : "b"(static_cast<uint32_t>(Mask)), "d"(Values), [stride] "g"(Stride)
+                     : "memory", "cc");
+  else
+    __asm__ volatile("movw %%ax, %%fs\n"
+                     "1:\n\t"
+                     "testb %%bl, (%%esi)\n\t"
+                     "jz 2f\n\t"
+                     "movb %%dl, %%fs:(%%di)\n"
+                     "2:\n\t"
+                     "incl %%esi\n\t"
+                     "addw %w[stride], %%di\n\t"
+                     "loop 1b"
+                     : "+a"(Scratch), "+S"(Bits), "+D"(To), "+c"(Left)
+                     : "b"(static_cast<uint32_t>(Mask)), "d"(Values), [stride] "g"(Stride)
+                     : "memory", "cc");
+}
+
 // The 387's precision control (bits 8 and 9 of its control word) at 53
 // bits; the control word as it was, to be loaded again.
 inline uint16_t DoublePrecision() {

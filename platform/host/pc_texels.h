@@ -1,4 +1,4 @@
-// The texel and level runs and the row copy of the platform interface
+// The texel and level runs, the row copy and the column of bits of the platform interface
 // (pc.h) for the targets whose stores go to the software adapter (the host
 // and the page): the plain loops of their formulas, through Poke8 and
 // Poke16, which their pc_target.h defines before it includes this.
@@ -70,6 +70,14 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
                      Offset = static_cast<uint16_t>(Offset + 2))
     Poke16(Segment, Offset, static_cast<uint16_t>(From[0] | From[1] << 8));
   if (Count > 0) Poke8(Segment, Offset, From[0]);
+}
+
+inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
+                    uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear, bool Opaque) {
+  for (uint16_t i = 0; i < Count; ++i, Offset = static_cast<uint16_t>(Offset + Stride)) {
+    if (Bits[i] & Mask) Poke8(Segment, Offset, Set);
+    else if (Opaque) Poke8(Segment, Offset, Clear);
+  }
 }
 
 } // namespace pc

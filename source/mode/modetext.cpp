@@ -4,60 +4,84 @@
 namespace {
 
 const int32_t GLYPH_WIDTH = 8, GLYPH_HEIGHT = 16;
+// As many glyphs as can lie on a row of the page's 320 columns, the first
+// and the last cut by its sides: no more are drawn.
+const int32_t PASS_GLYPHS = 41;
 
-// One glyph cell of a string at column X, rows Top to End - 1 of the
-// glyph (the part on the page), from the glyph's bytes in Rows. A cell
-// spans two or three plane bytes; it is drawn a plane at a time, so each
-// plane costs one Map Mask write and each drawn pixel one store.
-void Cell(GRAPHICSMODE &Mode, int32_t X, int16_t y, const uint8_t *Rows, int32_t Top, int32_t End,
-          uint8_t Colour, uint8_t Background, bool Opaque) {
+// The glyphs on the page of a string: their rows Top to End - 1 from the
+// font, read once a glyph, and what each one sets in any of those rows.
+struct TEXTPASS {
+  uint8_t Rows[PASS_GLYPHS][GLYPH_HEIGHT];
+  uint8_t Ink[PASS_GLYPHS];
+};
+
+// Count glyphs from Pass, the first with its left column at X, drawn a
+// plane at a time. In a plane the glyphs' columns lie 4 apart and so in
+// consecutive plane bytes of a row: the string's plane column k (glyph k / 2,
+// its column First + 4 (k & 1)) is byte k of the plane's run. Each column on
+// the page is one address stepped down the rows by the row's bytes
+// (pc::FarBits); a column with nothing to draw (no set pixel, without a
+// background) is passed over, and a plane with none takes no Map Mask write.
+void Planes(GRAPHICSMODE &Mode, int32_t X, int16_t y, const TEXTPASS &Pass, int32_t Count,
+            int32_t Top, int32_t End, uint8_t Colour, uint8_t Background, bool Opaque) {
+  const uint16_t Stride = static_cast<uint16_t>(Mode.Width >> 2);
+  const uint16_t Rows = static_cast<uint16_t>(End - Top);
+  const uint16_t Line = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[y + Top]);
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
+    const int32_t First = (Plane - X) & 3; // the plane's first column of a glyph
     bool Enabled = false;
-    for (int32_t Column = (Plane - X) & 3; Column < GLYPH_WIDTH; Column += 4) {
-      const int32_t x = X + Column;
-      if (x < 0 || x >= Mode.Width) continue;
-      const uint8_t Bit = static_cast<uint8_t>(0x80 >> Column);
-      for (int32_t Row = Top; Row < End; ++Row) {
-        const bool Set = (Rows[Row] & Bit) != 0;
-        if (!Set && !Opaque) continue;
-        if (!Enabled) {
-          Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
-          Enabled = true;
-        }
-        *Mode.GETADDRESS(static_cast<int16_t>(x), static_cast<int16_t>(y + Row)) =
-            Set ? Colour : Background;
+    int32_t x = X + First;
+    for (int32_t k = 0; k < 2 * Count; ++k, x += 4) {
+      if (x < 0) continue;
+      if (x >= Mode.Width) break;
+      const uint8_t Bit = static_cast<uint8_t>(0x80 >> (First + 4 * (k & 1)));
+      if (!Opaque && (Pass.Ink[k >> 1] & Bit) == 0) continue;
+      if (!Enabled) {
+        Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
+        Enabled = true;
       }
+      pc::FarBits(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + (x >> 2)), Stride,
+                  Pass.Rows[k >> 1] + Top, Rows, Bit, Colour, Background, Opaque);
     }
   }
 }
 
 // Glyphs wholly off the page on the left are passed over; the first glyph
-// that starts past the right edge ends the string.
+// that starts past the right edge ends the string. Pass is the caller's, so
+// that this frame's own values stay near its base (shorter code on DOS).
 void Text(GRAPHICSMODE &Mode, int16_t x, int16_t y, const char *String, uint8_t Colour,
-          uint8_t Background, bool Opaque) {
+          uint8_t Background, bool Opaque, TEXTPASS &Pass) {
   const int32_t Top = y < 0 ? -y : 0;
   const int32_t End = Mode.Length - y < GLYPH_HEIGHT ? Mode.Length - y : GLYPH_HEIGHT;
   if (Top >= End) return;
   uint16_t Segment, Offset;
   pc::Font8x16(&Segment, &Offset);
   const uint8_t *Byte = reinterpret_cast<const uint8_t *>(String);
-  for (int32_t X = x; *Byte != 0 && X < Mode.Width; ++Byte, X += GLYPH_WIDTH) {
+  int32_t X = x, Count = 0, PassX = X;
+  for (; *Byte != 0 && X < Mode.Width && Count < PASS_GLYPHS; ++Byte, X += GLYPH_WIDTH) {
     if (X + GLYPH_WIDTH <= 0) continue;
-    uint8_t Rows[GLYPH_HEIGHT];
+    if (Count == 0) PassX = X;
     const uint16_t Glyph = static_cast<uint16_t>(Offset + *Byte * GLYPH_HEIGHT);
-    for (int32_t Row = Top; Row < End; ++Row)
-      Rows[Row] = pc::Peek8(Segment, static_cast<uint16_t>(Glyph + Row));
-    Cell(Mode, X, y, Rows, Top, End, Colour, Background, Opaque);
+    uint8_t Ink = 0;
+    for (int32_t Row = Top; Row < End; ++Row) {
+      const uint8_t Bits = pc::Peek8(Segment, static_cast<uint16_t>(Glyph + Row));
+      Pass.Rows[Count][Row] = Bits;
+      Ink = static_cast<uint8_t>(Ink | Bits);
+    }
+    Pass.Ink[Count++] = Ink;
   }
+  Planes(Mode, PassX, y, Pass, Count, Top, End, Colour, Background, Opaque);
 }
 
 } // namespace
 
 void GRAPHICSMODE::OutText(int16_t x, int16_t y, const char *String, uint8_t Colour) {
-  Text(*this, x, y, String, Colour, 0, false);
+  TEXTPASS Pass;
+  Text(*this, x, y, String, Colour, 0, false, Pass);
 }
 
 void GRAPHICSMODE::OutText(int16_t x, int16_t y, const char *String, uint8_t Colour,
                            uint8_t Background) {
-  Text(*this, x, y, String, Colour, Background, true);
+  TEXTPASS Pass;
+  Text(*this, x, y, String, Colour, Background, true, Pass);
 }
