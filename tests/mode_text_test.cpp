@@ -148,7 +148,8 @@ TEST_F(ModeTextTest, RunsOffThePage) {
 // byte of every plane its own, so a pixel left alone shows as left alone):
 // the same planes after, both pages, strings at every edge, cut on each
 // side, off the page, longer than a row; at most four Map Mask writes a
-// string, one a plane, and only for a plane with something to draw.
+// string, one a plane in plane order, and (with a background) only for a
+// plane with something to draw.
 TEST_F(ModeTextTest, AsTheGlyphByGlyphDrawingDrewIt) {
   std::string all, row;
   for (int b = 1; b < 256; ++b)
@@ -183,7 +184,7 @@ TEST_F(ModeTextTest, AsTheGlyphByGlyphDrawingDrewIt) {
             for (const vga::Event &e : events) {
               stores += e.kind == vga::Event::Write;
               if (e.kind == vga::Event::Out && e.where == 0x3C4 && (e.value & 0xFF) == 2) {
-                EXPECT_GT(stores, 0) << "a Map Mask write with no store after it";
+                EXPECT_TRUE(!opaque || stores > 0) << "a Map Mask write with no store after it";
                 ++masks;
                 stores = 0;
                 EXPECT_GT(e.value >> 8, last) << "planes out of order";
@@ -191,7 +192,7 @@ TEST_F(ModeTextTest, AsTheGlyphByGlyphDrawingDrewIt) {
                 EXPECT_TRUE(last == 1 || last == 2 || last == 4 || last == 8) << last;
               }
             }
-            EXPECT_GT(stores, 0) << "a Map Mask write with no store after it";
+            EXPECT_TRUE(!opaque || stores > 0) << "a Map Mask write with no store after it";
             const std::string where = "\"" + text.substr(0, 12) + "\" at " + std::to_string(x) +
                                       ", " + std::to_string(y) + " background " +
                                       std::to_string(background) + " page " + std::to_string(page);

@@ -9,10 +9,9 @@ const int32_t GLYPH_WIDTH = 8, GLYPH_HEIGHT = 16;
 const int32_t PASS_GLYPHS = 41;
 
 // The glyphs on the page of a string: their rows Top to End - 1 from the
-// font, read once a glyph, and what each one sets in any of those rows.
+// font, read once a glyph.
 struct TEXTPASS {
   uint8_t Rows[PASS_GLYPHS][GLYPH_HEIGHT];
-  uint8_t Ink[PASS_GLYPHS];
 };
 
 // Count glyphs from Pass, the first with its left column at X, drawn a
@@ -20,8 +19,7 @@ struct TEXTPASS {
 // consecutive plane bytes of a row: the string's plane column k (glyph k / 2,
 // its column First + 4 (k & 1)) is byte k of the plane's run. Each column on
 // the page is one address stepped down the rows by the row's bytes
-// (pc::FarBits); a column with nothing to draw (no set pixel, without a
-// background) is passed over, and a plane with none takes no Map Mask write.
+// (pc::FarBits); a plane with no column on the page takes no Map Mask write.
 void Planes(GRAPHICSMODE &Mode, int32_t X, int16_t y, const TEXTPASS &Pass, int32_t Count,
             int32_t Top, int32_t End, uint8_t Colour, uint8_t Background, bool Opaque) {
   const uint16_t Stride = static_cast<uint16_t>(Mode.Width >> 2);
@@ -29,20 +27,18 @@ void Planes(GRAPHICSMODE &Mode, int32_t X, int16_t y, const TEXTPASS &Pass, int3
   const uint16_t Line = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[y + Top]);
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t First = (Plane - X) & 3; // the plane's first column of a glyph
-    bool Enabled = false;
-    int32_t x = X + First;
-    for (int32_t k = 0; k < 2 * Count; ++k, x += 4) {
-      if (x < 0) continue;
-      if (x >= Mode.Width) break;
-      const uint8_t Bit = static_cast<uint8_t>(0x80 >> (First + 4 * (k & 1)));
-      if (!Opaque && (Pass.Ink[k >> 1] & Bit) == 0) continue;
-      if (!Enabled) {
-        Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
-        Enabled = true;
-      }
-      pc::FarBits(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + (x >> 2)), Stride,
-                  Pass.Rows[k >> 1] + Top, Rows, Bit, Colour, Background, Opaque);
-    }
+    // Plane column k lies at X + First + 4 k: on the page from Low to High - 1.
+    const int32_t x = X + First;
+    const int32_t Low = x < 0 ? (3 - x) >> 2 : 0;
+    int32_t High = (Mode.Width - x + 3) >> 2;
+    if (High > 2 * Count) High = 2 * Count;
+    if (Low >= High) continue;
+    Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
+    uint16_t Put = static_cast<uint16_t>(Line + ((x + 4 * Low) >> 2));
+    for (int32_t k = Low; k < High; ++k, ++Put)
+      pc::FarBits(pc::VIDEO_SEGMENT, Put, Stride, Pass.Rows[k >> 1] + Top, Rows,
+                  static_cast<uint8_t>(0x80 >> (First + 4 * (k & 1))), Colour, Background,
+                  Opaque);
   }
 }
 
@@ -62,13 +58,9 @@ void Text(GRAPHICSMODE &Mode, int16_t x, int16_t y, const char *String, uint8_t 
     if (X + GLYPH_WIDTH <= 0) continue;
     if (Count == 0) PassX = X;
     const uint16_t Glyph = static_cast<uint16_t>(Offset + *Byte * GLYPH_HEIGHT);
-    uint8_t Ink = 0;
-    for (int32_t Row = Top; Row < End; ++Row) {
-      const uint8_t Bits = pc::Peek8(Segment, static_cast<uint16_t>(Glyph + Row));
-      Pass.Rows[Count][Row] = Bits;
-      Ink = static_cast<uint8_t>(Ink | Bits);
-    }
-    Pass.Ink[Count++] = Ink;
+    for (int32_t Row = Top; Row < End; ++Row)
+      Pass.Rows[Count][Row] = pc::Peek8(Segment, static_cast<uint16_t>(Glyph + Row));
+    ++Count;
   }
   Planes(Mode, PassX, y, Pass, Count, Top, End, Colour, Background, Opaque);
 }
