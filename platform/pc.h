@@ -68,13 +68,20 @@ const int32_t ROW_PLANE = 80;
 inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels);
 inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count);
 
-// A column of pixels from bits, the inner loop of text: FarBits stores, for
-// i = 0 to Count - 1 (none when Count is 0), at Offset + i Stride of
-// Segment (16-bit sums), Set where Bits[i] & Mask is not 0 and, when Opaque,
-// Clear where it is 0 (nothing there otherwise): one byte store a pixel, in
-// that order, on every target. Bits lies anywhere in the program's memory.
+// The inner loops of text. FarBits is a column of pixels from bits: for
+// i = 0 to Count - 1 (none when Count is 0) it stores at Offset + i Stride
+// of Segment (16-bit sums) Set where Bits[i Step] & Mask is not 0 and, when
+// Opaque, Clear where it is 0 (nothing there otherwise): one byte store a
+// pixel, in that order, on every target. FarLookup is a row of words looked
+// up: word j, at Offset + 2 j, is Table[(From[j] >> Shift) & Mask], for j =
+// 0 to Count - 1 (Count at most 255, none when 0), a word store each in that
+// order; no word lies at offset 0xFFFF. Bits, From and Table lie anywhere
+// in the program's memory.
 inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
-                    uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear, bool Opaque);
+                    uint16_t Step, uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear,
+                    bool Opaque);
+inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint8_t Count,
+                      uint8_t Shift, uint8_t Mask, const uint16_t *Table);
 
 // Floating-point rounding as where doubles are the hardware's own: on a
 // target whose unit forms values in a wider format (the 387's 64-bit

@@ -315,14 +315,15 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
 
 // The column of bits: FS the segment, ESI the bits, DI the offset, CX the
 // rows (loop counts CX: the code is 16-bit-addressed), BL the mask, DL the
-// set pixel's value, DH the clear one's; the stride stays where the
-// compiler keeps it. Five or six instructions a row, seven with the clear
+// set pixel's value, DH the clear one's; the strides stay where the
+// compiler keeps them. Five or six instructions a row, seven with the clear
 // pixels stored.
-inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
-                    uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear, bool Opaque) {
+__attribute__((always_inline)) inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
+                    uint16_t Step, uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear,
+                    bool Opaque) {
   if (Count == 0) return;
   uint32_t To = Offset, Left = Count, Scratch = Segment;
-  const uint32_t Values = Set | static_cast<uint32_t>(Clear) << 8;
+  const uint32_t Values = Set | static_cast<uint32_t>(Clear) << 8, Next = Step;
   if (Opaque)
     __asm__ volatile("movw %%ax, %%fs\n"
                      "1:\n\t"
@@ -332,11 +333,12 @@ inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const ui
                      "movb %%dl, %%al\n"
                      "2:\n\t"
                      "movb %%al, %%fs:(%%di)\n\t"
-                     "incl %%esi\n\t"
+                     "addl %[step], %%esi\n\t"
                      "addw %w[stride], %%di\n\t"
                      "loop 1b"
                      : "+a"(Scratch), "+S"(Bits), "+D"(To), "+c"(Left)
-                     : "b"(static_cast<uint32_t>(Mask)), "d"(Values), [stride] "g"(Stride)
+                     : "b"(static_cast<uint32_t>(Mask)), "d"(Values), [stride] "g"(Stride),
+                       [step] "g"(Next)
                      : "memory", "cc");
   else
     __asm__ volatile("movw %%ax, %%fs\n"
@@ -345,12 +347,37 @@ inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const ui
                      "jz 2f\n\t"
                      "movb %%dl, %%fs:(%%di)\n"
                      "2:\n\t"
-                     "incl %%esi\n\t"
+                     "addl %[step], %%esi\n\t"
                      "addw %w[stride], %%di\n\t"
                      "loop 1b"
                      : "+a"(Scratch), "+S"(Bits), "+D"(To), "+c"(Left)
-                     : "b"(static_cast<uint32_t>(Mask)), "d"(Values), [stride] "g"(Stride)
+                     : "b"(static_cast<uint32_t>(Mask)), "d"(Values), [stride] "g"(Stride),
+                       [step] "g"(Next)
                      : "memory", "cc");
+}
+
+// The row of words: ES the segment (put back after), ESI and EDI with the
+// string moves, CL the shift, CH the count, EBX the mask (it clears the
+// rest of EAX), EDX the table. Seven instructions a word.
+inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint8_t Count,
+                      uint8_t Shift, uint8_t Mask, const uint16_t *Table) {
+  if (Count == 0) return;
+  uint32_t To = Offset, Scratch = Segment;
+  uint32_t Counts = Shift | static_cast<uint32_t>(Count) << 8;
+  __asm__ volatile("pushw %%es\n\t"
+                   "movw %%ax, %%es\n"
+                   "1:\n\t"
+                   "lodsb %%ds:(%%esi), %%al\n\t"
+                   "shrb %%cl, %%al\n\t"
+                   "andl %%ebx, %%eax\n\t"
+                   "movw (%%edx,%%eax,2), %%ax\n\t"
+                   "stosw %%ax, %%es:(%%edi)\n\t"
+                   "decb %%ch\n\t"
+                   "jnz 1b\n\t"
+                   "popw %%es"
+                   : "+a"(Scratch), "+S"(From), "+D"(To), "+c"(Counts)
+                   : "b"(static_cast<uint32_t>(Mask)), "d"(Table)
+                   : "memory", "cc");
 }
 
 // The 387's precision control (bits 8 and 9 of its control word) at 53

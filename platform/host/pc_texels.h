@@ -73,11 +73,18 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
 }
 
 inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
-                    uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear, bool Opaque) {
+                    uint16_t Step, uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear,
+                    bool Opaque) {
   for (uint16_t i = 0; i < Count; ++i, Offset = static_cast<uint16_t>(Offset + Stride)) {
-    if (Bits[i] & Mask) Poke8(Segment, Offset, Set);
+    if (Bits[i * Step] & Mask) Poke8(Segment, Offset, Set);
     else if (Opaque) Poke8(Segment, Offset, Clear);
   }
+}
+
+inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint8_t Count,
+                      uint8_t Shift, uint8_t Mask, const uint16_t *Table) {
+  for (uint8_t j = 0; j < Count; ++j, Offset = static_cast<uint16_t>(Offset + 2))
+    Poke16(Segment, Offset, Table[(From[j] >> Shift) & Mask]);
 }
 
 } // namespace pc

@@ -8,61 +8,75 @@ const int32_t GLYPH_WIDTH = 8, GLYPH_HEIGHT = 16;
 // and the last cut by its sides: no more are drawn.
 const int32_t PASS_GLYPHS = 41;
 
-// The glyphs on the page of a string: their rows Top to End - 1 from the
-// font, read once a glyph.
+// The glyphs on the page of a string, rows Top to End - 1 from the font,
+// read once a glyph: Lines[Row][i] is row Row of the i-th glyph, so that a
+// row of the string is a row of bytes, a row of its 1-bit picture.
 struct TEXTPASS {
-  uint8_t Rows[PASS_GLYPHS][GLYPH_HEIGHT];
+  uint8_t Lines[GLYPH_HEIGHT][PASS_GLYPHS];
 };
 
-// Count glyphs from Pass, the first with its left column at X, drawn a
-// plane at a time. In a plane the glyphs' columns lie 4 apart and so in
-// consecutive plane bytes of a row: the string's plane column k (glyph k / 2,
-// its column First + 4 (k & 1)) is byte k of the plane's run. Each column on
-// the page is one address stepped down the rows by the row's bytes
-// (pc::FarBits); a plane with no column on the page takes no Map Mask write.
-void Planes(GRAPHICSMODE &Mode, int32_t X, int16_t y, const TEXTPASS &Pass, int32_t Count,
-            int32_t Top, int32_t End, uint8_t Colour, uint8_t Background, bool Opaque) {
-  const uint16_t Stride = static_cast<uint16_t>(Mode.Width >> 2);
-  const uint16_t Rows = static_cast<uint16_t>(End - Top);
-  const uint16_t Line = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[y + Top]);
-  for (int32_t Plane = 0; Plane < 4; ++Plane) {
-    const int32_t First = (Plane - X) & 3; // the plane's first column of a glyph
-    // Plane column k lies at X + First + 4 k: on the page from Low to High - 1.
-    const int32_t x = X + First;
-    const int32_t Low = x < 0 ? (3 - x) >> 2 : 0;
-    int32_t High = (Mode.Width - x + 3) >> 2;
-    if (High > 2 * Count) High = 2 * Count;
-    if (Low >= High) continue;
-    Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
-    uint16_t Put = static_cast<uint16_t>(Line + ((x + 4 * Low) >> 2));
-    for (int32_t k = Low; k < High; ++k, ++Put)
-      pc::FarBits(pc::VIDEO_SEGMENT, Put, Stride, Pass.Rows[k >> 1] + Top, Rows,
-                  static_cast<uint8_t>(0x80 >> (First + 4 * (k & 1))), Colour, Background,
-                  Opaque);
-  }
-}
-
 // Glyphs wholly off the page on the left are passed over; the first glyph
-// that starts past the right edge ends the string. Pass is the caller's, so
-// that this frame's own values stay near its base (shorter code on DOS).
-void Text(GRAPHICSMODE &Mode, int16_t x, int16_t y, const char *String, uint8_t Colour,
-          uint8_t Background, bool Opaque, TEXTPASS &Pass) {
+// that starts past the right edge ends the string. Then the string is drawn
+// a plane at a time. In a plane a glyph has two columns, First and First + 4,
+// in consecutive plane bytes, and the next glyph's follow: the string's plane
+// column k (glyph k / 2, its column First + 4 (k & 1)) is byte k of the
+// plane's run in each row. With a background, and both columns of every
+// glyph in the plane on the page, a glyph's two bytes of a row are one word,
+// looked up from the glyph's row by its two bits: a row of the plane's run
+// is one pc::FarLookup. Otherwise (without a background, or a glyph cut by
+// the page's side in this plane) each column of the plane on the page is
+// one pc::FarBits. Pass is the caller's, so that this frame's own values
+// stay near its base (shorter code on DOS).
+__attribute__((noinline)) void Text(GRAPHICSMODE &Mode, int16_t x, int16_t y, const char *String,
+                                    uint8_t Colour, uint8_t Background, bool Opaque,
+                                    TEXTPASS &Pass) {
   const int32_t Top = y < 0 ? -y : 0;
   const int32_t End = Mode.Length - y < GLYPH_HEIGHT ? Mode.Length - y : GLYPH_HEIGHT;
   if (Top >= End) return;
   uint16_t Segment, Offset;
   pc::Font8x16(&Segment, &Offset);
   const uint8_t *Byte = reinterpret_cast<const uint8_t *>(String);
-  int32_t X = x, Count = 0, PassX = X;
+  int32_t X = x, Count = 0;
   for (; *Byte != 0 && X < Mode.Width && Count < PASS_GLYPHS; ++Byte, X += GLYPH_WIDTH) {
     if (X + GLYPH_WIDTH <= 0) continue;
-    if (Count == 0) PassX = X;
     const uint16_t Glyph = static_cast<uint16_t>(Offset + *Byte * GLYPH_HEIGHT);
     for (int32_t Row = Top; Row < End; ++Row)
-      Pass.Rows[Count][Row] = pc::Peek8(Segment, static_cast<uint16_t>(Glyph + Row));
+      Pass.Lines[Row][Count] = pc::Peek8(Segment, static_cast<uint16_t>(Glyph + Row));
     ++Count;
   }
-  Planes(Mode, PassX, y, Pass, Count, Top, End, Colour, Background, Opaque);
+  X -= Count * GLYPH_WIDTH; // the first glyph's column
+
+  const uint16_t Stride = static_cast<uint16_t>(Mode.Width >> 2);
+  const uint16_t Rows = static_cast<uint16_t>(End - Top);
+  const uint16_t Line = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[y + Top]);
+  // A glyph's word in a plane by its row shifted right by 3 - First: bit 4
+  // the first column's (the low byte), bit 0 the second's.
+  uint16_t Pairs[0x12];
+  Pairs[0x00] = static_cast<uint16_t>(Background | Background << 8);
+  Pairs[0x01] = static_cast<uint16_t>(Background | Colour << 8);
+  Pairs[0x10] = static_cast<uint16_t>(Colour | Background << 8);
+  Pairs[0x11] = static_cast<uint16_t>(Colour | Colour << 8);
+  for (int32_t Plane = 0; Plane < 4; ++Plane) {
+    const int32_t First = (Plane - X) & 3; // the plane's first column of a glyph
+    // Plane column k lies at X + First + 4 k: on the page from k = Low to High - 1.
+    const int32_t Left = X + First;
+    int32_t k = Left < 0 ? (3 - Left) >> 2 : 0, High = (Mode.Width - Left + 3) >> 2;
+    if (High > 2 * Count) High = 2 * Count;
+    if (k >= High) continue;
+    Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
+    uint16_t Put = static_cast<uint16_t>(Line + ((Left >> 2) + k));
+    const uint8_t Bit = static_cast<uint8_t>(0x80 >> First);
+    if (Opaque && ((k | High) & 1) == 0) {
+      for (int32_t Row = Top; Row < End; ++Row, Put = static_cast<uint16_t>(Put + Stride))
+        pc::FarLookup(pc::VIDEO_SEGMENT, Put, &Pass.Lines[Row][k >> 1],
+                      static_cast<uint8_t>((High - k) >> 1), static_cast<uint8_t>(3 - First), 0x11,
+                      Pairs);
+    } else {
+      for (; k < High; ++k, ++Put)
+        pc::FarBits(pc::VIDEO_SEGMENT, Put, Stride, &Pass.Lines[Top][k >> 1], PASS_GLYPHS, Rows,
+                    static_cast<uint8_t>(k & 1 ? Bit >> 4 : Bit), Colour, Background, Opaque);
+    }
+  }
 }
 
 } // namespace
