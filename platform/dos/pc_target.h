@@ -356,29 +356,42 @@ __attribute__((always_inline)) inline void FarBits(uint16_t Segment, uint16_t Of
                      : "memory", "cc");
 }
 
-// The row of words: ES the segment (put back after), ESI and EDI with the
-// string moves, CL the shift, CH the count, EBX the mask (it clears the
-// rest of EAX), EDX the table. Seven instructions a word.
-inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint8_t Count,
-                      uint8_t Shift, uint8_t Mask, const uint16_t *Table) {
+// The row looked up: ES the segment (put back after), ESI and EDI with the
+// string moves, CL the shift, CH the whole words, bits 16 and 17 of ECX a
+// first high byte and a last low byte, EBX the mask (it clears the rest of
+// EAX), EDX the table. Seven instructions a word.
+#define PC_LOOKUP                                                                                  \
+  "lodsb %%ds:(%%esi), %%al\n\t"                                                                   \
+  "shrb %%cl, %%al\n\t"                                                                            \
+  "andl %%ebx, %%eax\n\t"                                                                          \
+  "movw (%%edx,%%eax,2), %%ax\n\t"
+inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Start,
+                      uint16_t Count, uint8_t Shift, uint8_t Mask, const uint16_t *Table) {
   if (Count == 0) return;
+  const uint32_t Lead = Start & 1, Rest = Count - Lead;
   uint32_t To = Offset, Scratch = Segment;
-  uint32_t Counts = Shift | static_cast<uint32_t>(Count) << 8;
+  uint32_t Counts = Shift | (Rest >> 1) << 8 | Lead << 16 | (Rest & 1) << 17;
   __asm__ volatile("pushw %%es\n\t"
-                   "movw %%ax, %%es\n"
+                   "movw %%ax, %%es\n\t"
+                   "testl $0x10000, %%ecx\n\t"
+                   "jz 1f\n\t" PC_LOOKUP "movb %%ah, %%al\n\t"
+                   "stosb %%al, %%es:(%%edi)\n"
                    "1:\n\t"
-                   "lodsb %%ds:(%%esi), %%al\n\t"
-                   "shrb %%cl, %%al\n\t"
-                   "andl %%ebx, %%eax\n\t"
-                   "movw (%%edx,%%eax,2), %%ax\n\t"
-                   "stosw %%ax, %%es:(%%edi)\n\t"
+                   "testb %%ch, %%ch\n\t"
+                   "jz 3f\n"
+                   "2:\n\t" PC_LOOKUP "stosw %%ax, %%es:(%%edi)\n\t"
                    "decb %%ch\n\t"
-                   "jnz 1b\n\t"
+                   "jnz 2b\n"
+                   "3:\n\t"
+                   "testl $0x20000, %%ecx\n\t"
+                   "jz 4f\n\t" PC_LOOKUP "stosb %%al, %%es:(%%edi)\n"
+                   "4:\n\t"
                    "popw %%es"
                    : "+a"(Scratch), "+S"(From), "+D"(To), "+c"(Counts)
                    : "b"(static_cast<uint32_t>(Mask)), "d"(Table)
                    : "memory", "cc");
 }
+#undef PC_LOOKUP
 
 // The 387's precision control (bits 8 and 9 of its control word) at 53
 // bits; the control word as it was, to be loaded again.

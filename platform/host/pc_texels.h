@@ -81,10 +81,17 @@ inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const ui
   }
 }
 
-inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint8_t Count,
-                      uint8_t Shift, uint8_t Mask, const uint16_t *Table) {
-  for (uint8_t j = 0; j < Count; ++j, Offset = static_cast<uint16_t>(Offset + 2))
-    Poke16(Segment, Offset, Table[(From[j] >> Shift) & Mask]);
+inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Start,
+                      uint16_t Count, uint8_t Shift, uint8_t Mask, const uint16_t *Table) {
+  if (Count == 0) return;
+  if (Start & 1) {
+    Poke8(Segment, Offset, static_cast<uint8_t>(Table[(*From++ >> Shift) & Mask] >> 8));
+    Offset = static_cast<uint16_t>(Offset + 1);
+    --Count;
+  }
+  for (; Count >= 2; Count = static_cast<uint16_t>(Count - 2), Offset = static_cast<uint16_t>(Offset + 2))
+    Poke16(Segment, Offset, Table[(*From++ >> Shift) & Mask]);
+  if (Count > 0) Poke8(Segment, Offset, static_cast<uint8_t>(Table[(*From >> Shift) & Mask]));
 }
 
 } // namespace pc
