@@ -157,7 +157,8 @@ TEST_F(ModeTextTest, AsTheGlyphByGlyphDrawingDrewIt) {
   for (int i = 0; i < 45; ++i)
     row += static_cast<char>('!' + i);
   const std::string texts[] = {"A", "fps 70.1", "  ", "\xDB\xDB", "Hi!", row, all};
-  const int xs[] = {-32768, -400, -9, -8, -7, -5, -1, 0, 1, 2, 3, 157, 310, 312, 313, 319, 320, 32767};
+  const int xs[] = {-32768, -400, -9,  -8,  -7,  -5,  -1,  0,   1,
+                    2,      3,    157, 310, 312, 313, 319, 320, 32767};
   const int ys[] = {-32768, -16, -15, -9, -1, 0, 7, 200, 384, 385, 390, 399, 400, 32767};
   const std::unique_ptr<vga::State> start = std::make_unique<vga::State>(adapter->state());
   for (int p = 0; p < 4; ++p)
@@ -177,8 +178,10 @@ TEST_F(ModeTextTest, AsTheGlyphByGlyphDrawingDrewIt) {
             *want = adapter->state();
             adapter->Load(*start);
             StartTrace();
-            if (opaque) mode.OutText(px, py, text.c_str(), colour, fill);
-            else mode.OutText(px, py, text.c_str(), colour);
+            if (opaque)
+              mode.OutText(px, py, text.c_str(), colour, fill);
+            else
+              mode.OutText(px, py, text.c_str(), colour);
             const std::vector<vga::Event> events = Own();
             int masks = 0, last = 0, stores = 1;
             for (const vga::Event &e : events) {
@@ -197,10 +200,12 @@ TEST_F(ModeTextTest, AsTheGlyphByGlyphDrawingDrewIt) {
                                       ", " + std::to_string(y) + " background " +
                                       std::to_string(background) + " page " + std::to_string(page);
             EXPECT_LE(masks, 4) << where;
-            EXPECT_TRUE(masks > 0 || StoreCount(events) == 0) << "a store before any Map Mask write";
+            EXPECT_TRUE(masks > 0 || StoreCount(events) == 0)
+                << "a store before any Map Mask write";
             bool same = true;
             for (int p = 0; p < 4 && same; ++p)
-              same = std::equal(want->planes[p], want->planes[p] + 65536, adapter->state().planes[p]);
+              same =
+                  std::equal(want->planes[p], want->planes[p] + 65536, adapter->state().planes[p]);
             ASSERT_TRUE(same) << where;
           }
     mode.FlipPage();

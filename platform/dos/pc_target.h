@@ -318,9 +318,10 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
 // set pixel's value, DH the clear one's; the strides stay where the
 // compiler keeps them. Five or six instructions a row, seven with the clear
 // pixels stored.
-__attribute__((always_inline)) inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
-                    uint16_t Step, uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear,
-                    bool Opaque) {
+__attribute__((always_inline)) inline void FarBits(uint16_t Segment, uint16_t Offset,
+                                                   uint16_t Stride, const uint8_t *Bits,
+                                                   uint16_t Step, uint16_t Count, uint8_t Mask,
+                                                   uint8_t Set, uint8_t Clear, bool Opaque) {
   if (Count == 0) return;
   uint32_t To = Offset, Left = Count, Scratch = Segment;
   const uint32_t Values = Set | static_cast<uint32_t>(Clear) << 8, Next = Step;

@@ -1,7 +1,7 @@
-// The texel and level runs, the row copy and the column of bits of the platform interface
-// (pc.h) for the targets whose stores go to the software adapter (the host
-// and the page): the plain loops of their formulas, through Poke8 and
-// Poke16, which their pc_target.h defines before it includes this.
+// The texel and level runs, the row copy and text's runs of the platform
+// interface (pc.h) for the targets whose stores go to the software adapter
+// (the host and the page): the plain loops of their formulas, through Poke8
+// and Poke16, which their pc_target.h defines before it includes this.
 #ifndef PLATFORM_HOST_PC_TEXELS_H
 #define PLATFORM_HOST_PC_TEXELS_H
 
@@ -89,7 +89,8 @@ inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, ui
     Offset = static_cast<uint16_t>(Offset + 1);
     --Count;
   }
-  for (; Count >= 2; Count = static_cast<uint16_t>(Count - 2), Offset = static_cast<uint16_t>(Offset + 2))
+  for (; Count >= 2;
+       Count = static_cast<uint16_t>(Count - 2), Offset = static_cast<uint16_t>(Offset + 2))
     Poke16(Segment, Offset, Table[(*From++ >> Shift) & Mask]);
   if (Count > 0) Poke8(Segment, Offset, static_cast<uint8_t>(Table[(*From >> Shift) & Mask]));
 }

@@ -59,7 +59,8 @@ __attribute__((noinline)) void Text(GRAPHICSMODE &Mode, int16_t x, int16_t y, co
   }
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t First = (Plane - X) & 3; // the plane's first column of a glyph
-    // Plane column k lies at X + First + 4 k: on the page from k = Low to High - 1.
+    // Plane column k lies at X + First + 4 k: on the page from the first k
+    // below to High - 1.
     const int32_t Left = X + First;
     int32_t k = Left < 0 ? (3 - Left) >> 2 : 0, High = (Mode.Width - Left + 3) >> 2;
     if (High > 2 * Count) High = 2 * Count;

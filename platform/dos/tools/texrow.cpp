@@ -131,8 +131,10 @@ bool LevelRun(uint16_t At, int32_t Count) {
 bool LookupRun(uint16_t At, uint16_t Start, uint16_t Count) {
   uint8_t From[260];
   uint16_t Table[0x12];
-  for (uint8_t &b : From) b = static_cast<uint8_t>(Random());
-  for (uint16_t &w : Table) w = static_cast<uint16_t>(Random());
+  for (uint8_t &b : From)
+    b = static_cast<uint8_t>(Random());
+  for (uint16_t &w : Table)
+    w = static_cast<uint16_t>(Random());
   const uint8_t Shift = static_cast<uint8_t>(Random() % 4);
   pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE,
               static_cast<uint16_t>(Count + 2));
@@ -151,9 +153,10 @@ bool LookupRun(uint16_t At, uint16_t Start, uint16_t Count) {
 // One FarBits column of Count pixels from At; whether every byte is as it should be.
 bool BitsRun(uint16_t At, uint16_t Stride, uint16_t Step, uint16_t Count, bool Opaque) {
   uint8_t Bits[16 * 41];
-  for (uint8_t &b : Bits) b = static_cast<uint8_t>(Random());
-  const uint8_t Mask = static_cast<uint8_t>(1 << Random() % 8), Set = static_cast<uint8_t>(Random());
-  const uint8_t Clear = static_cast<uint8_t>(Random());
+  for (uint8_t &b : Bits)
+    b = static_cast<uint8_t>(Random());
+  const uint8_t Mask = static_cast<uint8_t>(1 << Random() % 8);
+  const uint8_t Set = static_cast<uint8_t>(Random()), Clear = static_cast<uint8_t>(Random());
   const uint16_t Span = static_cast<uint16_t>(Count * Stride + 1);
   pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE, Span);
   pc::FarBits(pc::VIDEO_SEGMENT, At, Stride, Bits, Step, Count, Mask, Set, Clear, Opaque);
@@ -161,8 +164,10 @@ bool BitsRun(uint16_t At, uint16_t Stride, uint16_t Step, uint16_t Count, bool O
   for (uint16_t i = 0; i + 1 < Span; ++i) {
     uint8_t Want = 0xEE;
     if (i % Stride == 0 && i / Stride < Count) {
-      if (Bits[i / Stride * Step] & Mask) Want = Set;
-      else if (Opaque) Want = Clear;
+      if (Bits[i / Stride * Step] & Mask)
+        Want = Set;
+      else if (Opaque)
+        Want = Clear;
     }
     Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Want;
   }
