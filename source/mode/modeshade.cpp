@@ -12,10 +12,6 @@ namespace {
 
 const int32_t LEAST = -8192, MOST = 8191;
 
-int32_t Nearest(double v) {
-  return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
-}
-
 // Levels are in sixteenths: a coordinate of 16 x 16.16 is one level.
 const int32_t LEVEL_SHIFT = 16 + 4;
 
@@ -203,7 +199,7 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
     Side.Shade = Base;
     Side.Transparent = 0;
     Side.Keyed = NumLevels;
-    Side.UAcross = Nearest(Across * 65536.0);
+    Side.UAcross = pc::Nearest(Across * 65536.0);
     Side.VAcross = 0;
     if (TexSetUpEdge(&Side, Top) == 0) return;
   }

@@ -9,11 +9,6 @@ const int32_t LEAST = -8192, MOST = 8191;
 
 int32_t Clamp(int32_t v, int32_t Low, int32_t High) { return v < Low ? Low : v > High ? High : v; }
 
-// Rounds to the nearest whole number, halves away from zero.
-int32_t Nearest(double v) {
-  return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
-}
-
 int16_t NextVertex(const EDGESCAN *Edge, int16_t Vertex) {
   int32_t Next = Vertex + Edge->Direction;
   if (Next == Edge->Count) Next = 0;
@@ -31,23 +26,30 @@ INTPOINT Texel(const EDGESCAN *Edge, int16_t i) {
 // is a multiple of 2^16 over a Height below 2^14, so twice it over an odd
 // multiple of Height would need a power of two in Height beyond 2^13), and
 // the double arithmetic it replaces (Down / Height rounded, times Change
-// rounded, plus 0.5 rounded) is off by less than 2^-25 at 2^26: both round
-// to the same whole number. The quotient is truncated towards zero, its
-// remainder of the dividend's sign.
+// rounded, plus 0.5 rounded) is off by less than 2^-25 at 2^28: both round
+// to the same whole number. With no tie, the nearest whole number to
+// From * 65536 + Down * Change * 65536 / Height is the floor of
+//   (2^17 Sum + Height) / (2 Height),  Sum = From * Height + Down * Change,
+// where Sum, Height times a coordinate between the edge's two ends (0 to
+// 4080: a map's texels or a ramp's sixteenths), lies in 0 to 2^26: one
+// unsigned division of a 64-bit dividend (2^43 at most) with a quotient
+// below 2^28.
 inline int32_t EdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
-  const int64_t Dividend = static_cast<int64_t>(Down * Change) * 65536;
-  int32_t Quotient, Remainder;
+  const uint32_t Sum = static_cast<uint32_t>(From * Height + Down * Change);
+  const uint32_t Twice = 2 * static_cast<uint32_t>(Height);
+  uint32_t Quotient;
 #if defined(__i386__)
   // One instruction where the CPU has it (the 32-bit library's 64-bit
-  // division is a long call); the quotient fits in 32 bits, as above.
-  __asm__("idivl %3" : "=a"(Quotient), "=d"(Remainder) : "A"(Dividend), "rm"(Height) : "cc");
+  // division is a long call); Height < 2^17, so the sum is an OR.
+  uint32_t Remainder;
+  __asm__("divl %4"
+          : "=a"(Quotient), "=d"(Remainder)
+          : "0"(Sum << 17 | static_cast<uint32_t>(Height)), "1"(Sum >> 15), "rm"(Twice)
+          : "cc");
 #else
-  Quotient = static_cast<int32_t>(Dividend / Height);
-  Remainder = static_cast<int32_t>(Dividend % Height);
+  Quotient = static_cast<uint32_t>(((uint64_t{Sum} << 17) + static_cast<uint32_t>(Height)) / Twice);
 #endif
-  if (2 * Remainder > Height) ++Quotient;
-  if (-2 * Remainder > Height) --Quotient;
-  return From * 65536 + Quotient;
+  return static_cast<int32_t>(Quotient);
 }
 
 // U and V for the row Denominator - Rows rows below the upper vertex.
@@ -78,11 +80,16 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // Quick: v is known to lie within the limits. The limits are a call of
 // their own, which keeps the code of the rows' set-up small (walk's .COM
 // has little room left).
+// Half is 0.5 with the sign of v (or either, v being 0): the nearest whole
+// number is then the sum truncated, as pc::Nearest has it, with v's sign
+// known beforehand (Held keeps it).
 __attribute__((noinline)) double Held(double v) {
   const double Far = 268435456.0;
   return v < -Far ? -Far : v > Far ? Far : v;
 }
-inline int32_t Change(double v, bool Quick) { return Nearest(Quick ? v : Held(v)); }
+inline int32_t Change(double v, double Half, bool Quick) {
+  return pc::Truncate((Quick ? v : Held(v)) + Half);
+}
 
 } // namespace
 
@@ -178,6 +185,38 @@ int16_t GRAPHICSMODE::TexStepEdge(EDGESCAN *Edge) {
 
 namespace {
 
+// A row's steps and its planes' starts and first coordinates (TEXSPAN),
+// from its first pixel First, its end already in Span, the left crossing
+// From and the slopes: without V's work where VToo is false.
+// Every change is a slope times 4 or times Start - From, which is 0 or more
+// (Start is at least the left crossing rounded up, From the crossing itself:
+// Left->X plus a fraction below 1 - 2^-14): it has the slope's sign, and so
+// the half added before truncating does (Change).
+template <bool VToo, bool Quick>
+inline void Planes(TEXSPAN *Span, const EDGESCAN *Left, int32_t First, double From,
+                   double UAcross, double VAcross) {
+  const double UHalf = UAcross < 0 ? -0.5 : 0.5, VHalf = VAcross < 0 ? -0.5 : 0.5;
+  Span->UStep = Change(4 * UAcross, UHalf, Quick);
+  Span->VStep = VToo ? Change(4 * VAcross, VHalf, Quick) : 0;
+  const int32_t End = Span->End;
+  for (int32_t Plane = 0; Plane < 4; ++Plane) {
+    const int32_t Start = First + ((Plane - First) & 3);
+    Span->Start[Plane] = Start;
+    if (!VToo) Span->V[Plane] = 0;
+    if (Start >= End) continue;
+    Span->U[Plane] = Left->U + Change((Start - From) * UAcross, UHalf, Quick);
+    if (VToo) Span->V[Plane] = Left->V + Change((Start - From) * VAcross, VHalf, Quick);
+  }
+}
+
+// The same with Change's limits, for the few rows that need them (cut at
+// the left of the page, or slivers with a steep slope): a call of its own,
+// both coordinates (a shaded row's V, 0, gives 0).
+__attribute__((noinline)) void HeldPlanes(TEXSPAN *Span, const EDGESCAN *Left, int32_t First,
+                                          double From, double UAcross, double VAcross) {
+  Planes<true, false>(Span, Left, First, From, UAcross, VAcross);
+}
+
 // The row's pixels run from the left crossing rounded up to the right one
 // rounded up, less one, as in the flat polygon. Across the row the texel
 // coordinates change by (right - left) / (the exact distance between the
@@ -227,20 +266,21 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   // is, see Change, up to the rounding of the crossings), every coordinate
   // change below is at most 4 x 2^26 (plus far less than half a unit), where
   // Change's limits give what Nearest gives: they are left out (Quick).
+  // First - From is at most 1 exactly where Left->X >= -1: First is the
+  // crossing rounded up where that is 0 or more (From lies 0 to 1 - 2^-14
+  // beyond Left->X, no nearer to Left->X + 1 in doubles), and 0 below,
+  // which lies within 1 of From for Left->X = -1 alone.
   const double QUARTER = 67108864.0;
   const bool Quick =
-      First - From <= 1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
-                                    (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
-  Span->UStep = Change(4 * UAcross, Quick);
-  Span->VStep = VToo ? Change(4 * VAcross, Quick) : 0;
-  for (int32_t Plane = 0; Plane < 4; ++Plane) {
-    const int32_t Start = First + ((Plane - First) & 3);
-    Span->Start[Plane] = Start;
-    if (!VToo) Span->V[Plane] = 0;
-    if (Start >= End) continue;
-    Span->U[Plane] = Left->U + Change((Start - From) * UAcross, Quick);
-    if (VToo) Span->V[Plane] = Left->V + Change((Start - From) * VAcross, Quick);
+      Left->X >= -1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
+                                (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
+  if (!Quick) {
+    HeldPlanes(Span, Left, First, From, UAcross, VToo ? VAcross : 0);
+    if (!VToo)
+      for (int32_t Plane = 0; Plane < 4; ++Plane) Span->V[Plane] = 0;
+    return true;
   }
+  Planes<VToo, true>(Span, Left, First, From, UAcross, VAcross);
   return true;
 }
 
