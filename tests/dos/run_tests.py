@@ -460,12 +460,14 @@ def texrow(com, work):
     the loop's formula, does the same for the perspective rows' runs into a
     row by plane and their copy to video memory, compares the sides' texel
     coordinates in integers with the 387's arithmetic, then the shaded
-    rows' runs of levels as the texel runs: nothing may differ."""
+    rows' runs of levels as the texel runs, then the rows' whole numbers
+    from doubles: nothing may differ."""
     folder = os.path.join(work, "texrow")
     session(folder, com, ["TEXROW.COM"], ["TEXROW > ROWS.TXT"])
     got = text(os.path.join(folder, "ROWS.TXT"))
     m = re.fullmatch(r"TEXROW (\d+) runs, (\d+) differ\r\nTEXROW (\d+) row runs, (\d+) differ\r\n"
-                     r"TEXROW (\d+) edges, (\d+) differ\r\nTEXROW (\d+) level runs, (\d+) differ\r\n",
+                     r"TEXROW (\d+) edges, (\d+) differ\r\nTEXROW (\d+) level runs, (\d+) differ\r\n"
+                     r"TEXROW (\d+) roundings, (\d+) differ\r\n",
                      got or "")
     check(m is not None and int(m.group(1)) >= 1000 and m.group(2) == "0",
           "TexRowPlane on DOS draws what its formula gives", repr(got))
@@ -475,6 +477,8 @@ def texrow(com, work):
           "TexEdgeCoordinate on DOS gives what the 387's doubles give", repr(got))
     check(m is not None and int(m.group(7)) >= 1000 and m.group(8) == "0",
           "pc::FarLevels on DOS draws what its formula gives", repr(got))
+    check(m is not None and int(m.group(9)) >= 500000 and m.group(10) == "0",
+          "pc::Truncate, Ceiling and Nearest on the 387 give the host's whole numbers", repr(got))
 
 
 # ---- The fine clock and WIREDEMO --profile ------------------------------------

@@ -28,6 +28,15 @@
 //
 //   TEXROW 1162 level runs, 0 differ
 //
+// Then the whole numbers the rows take from their doubles, pc::Truncate,
+// pc::Ceiling and pc::Nearest (the 387's control words made once), with the
+// doubles at 53 bits, against the C++ they replace and, for the hard cases,
+// their known answers: every half from -4096 to 4096, every whole number,
+// the doubles either side of each, then random doubles of every magnitude
+// up to 2^30; a last line:
+//
+//   TEXROW 500000 roundings, 0 differ
+//
 // The maps come from the heap (the 256 x 256 one beyond the program's
 // segment where there is memory there): the loop reaches them with 32-bit
 // addresses.
@@ -145,6 +154,68 @@ int32_t Edges(int32_t *Cases) {
   return Differ;
 }
 
+// The doubles Steps units of the last place further from 0 than v (v not 0).
+double Away(double v, int32_t Steps) {
+  union {
+    double Value;
+    uint64_t Bits;
+  } Of;
+  Of.Value = v;
+  Of.Bits += static_cast<uint64_t>(static_cast<int64_t>(Steps));
+  return Of.Value;
+}
+
+// The rows' roundings as they were written before the platform's.
+int32_t NearestAsWritten(double v) {
+  return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
+}
+int32_t CeilingAsWritten(double v) {
+  const int32_t t = static_cast<int32_t>(v);
+  return t < v ? t + 1 : t;
+}
+bool Rounds(double v) {
+  return pc::Nearest(v) == NearestAsWritten(v) && pc::Ceiling(v) == CeilingAsWritten(v) &&
+         pc::Truncate(v) == static_cast<int32_t>(v);
+}
+
+int32_t Roundings(int32_t *Cases) {
+  const uint16_t Saved = pc::DoublePrecision();
+  // The answers the host gives for the hardest: 0.5 - 2^-54 plus 0.5 is 1.
+  const double BELOW_HALF = 0.49999999999999994;
+  int32_t Differ = pc::Nearest(BELOW_HALF) != 1;
+  Differ += pc::Nearest(-BELOW_HALF) != -1;
+  Differ += pc::Nearest(2.5) != 3;
+  Differ += pc::Nearest(-2.5) != -3;
+  Differ += pc::Nearest(Away(2.5, -1)) != 2;
+  Differ += pc::Ceiling(-2.5) != -2;
+  Differ += pc::Truncate(-2.5) != -2;
+  Differ += pc::Ceiling(Away(7.0, 1)) != 8;
+  *Cases += 8;
+  for (int32_t k = -4096; k <= 4096; ++k) {
+    const double Half = k + 0.5, Whole = k;
+    const double Near[] = {Half, Away(Half, 1), Away(Half, -1), Whole, Away(Whole, k == 0 ? 0 : 1),
+                           Away(Whole, k == 0 ? 0 : -1)};
+    for (double v : Near) {
+      Differ += !Rounds(v);
+      ++*Cases;
+    }
+  }
+  while (*Cases < 500000) {
+    // A significand of 52 random bits, an exponent of -54 to 29, a sign.
+    union {
+      double Value;
+      uint64_t Bits;
+    } Of;
+    Of.Bits = (static_cast<uint64_t>(Random() & 0xFFFFF) << 32 | (Random() << 8 ^ Random())) |
+              static_cast<uint64_t>(1023 - 54 + Random() % 84) << 52 |
+              static_cast<uint64_t>(Random() & 1) << 63;
+    Differ += !Rounds(Of.Value);
+    ++*Cases;
+  }
+  pc::RestorePrecision(Saved);
+  return Differ;
+}
+
 } // namespace
 
 int main() {
@@ -199,5 +270,8 @@ int main() {
   printf("TEXROW %ld edges, %ld differ\n", static_cast<long>(Cases), static_cast<long>(Wrong));
   printf("TEXROW %ld level runs, %ld differ\n", static_cast<long>(LevelRuns),
          static_cast<long>(LevelsDiffer));
-  return Differ != 0 || RowsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0;
+  int32_t Rounded = 0;
+  const int32_t Off = Roundings(&Rounded);
+  printf("TEXROW %ld roundings, %ld differ\n", static_cast<long>(Rounded), static_cast<long>(Off));
+  return Differ != 0 || RowsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 || Off != 0;
 }
