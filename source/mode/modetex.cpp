@@ -22,42 +22,8 @@ INTPOINT Texel(const EDGESCAN *Edge, int16_t i) {
           static_cast<int16_t>(Clamp(Edge->Texels[i].y, 0, Edge->Map->Height))};
 }
 
-// Down * Change * 65536 / Height lies 1/(2 Height) or more from a half (it
-// is a multiple of 2^16 over a Height below 2^14, so twice it over an odd
-// multiple of Height would need a power of two in Height beyond 2^13), and
-// the double arithmetic it replaces (Down / Height rounded, times Change
-// rounded, plus 0.5 rounded) is off by less than 2^-25 at 2^28: both round
-// to the same whole number. With no tie, the nearest whole number to
-// From * 65536 + Down * Change * 65536 / Height is the floor of
-//   (2^17 Sum + Height) / (2 Height),  Sum = From * Height + Down * Change,
-// where Sum, Height times a coordinate between the edge's two ends (0 to
-// 4080: a map's texels or a ramp's sixteenths), lies in 0 to 2^26: one
-// unsigned division of a 64-bit dividend (2^43 at most) with a quotient
-// below 2^28.
-inline int32_t EdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
-  const uint32_t Sum = static_cast<uint32_t>(From * Height + Down * Change);
-  const uint32_t Twice = 2 * static_cast<uint32_t>(Height);
-  uint32_t Quotient;
-#if defined(__i386__)
-  // One instruction where the CPU has it (the 32-bit library's 64-bit
-  // division is a long call); Height < 2^17, so the sum is an OR.
-  uint32_t Remainder;
-  __asm__("divl %4"
-          : "=a"(Quotient), "=d"(Remainder)
-          : "0"(Sum << 17 | static_cast<uint32_t>(Height)), "1"(Sum >> 15), "rm"(Twice)
-          : "cc");
-#else
-  Quotient = static_cast<uint32_t>(((uint64_t{Sum} << 17) + static_cast<uint32_t>(Height)) / Twice);
-#endif
-  return static_cast<int32_t>(Quotient);
-}
-
 // U and V for the row Denominator - Rows rows below the upper vertex.
-void Interpolate(EDGESCAN *Edge) {
-  const int32_t Down = Edge->Denominator - Edge->Rows;
-  Edge->U = EdgeCoordinate(Edge->U0, Edge->DU, Down, Edge->Denominator);
-  Edge->V = EdgeCoordinate(Edge->V0, Edge->DV, Down, Edge->Denominator);
-}
+void Interpolate(EDGESCAN *Edge) { TexInterpolate<true>(Edge); }
 
 // Where a pixel falls in the map. Texel coordinates carry a small error from
 // the stepping across a row (below 1/256 of a texel); 1/128 of a texel added
@@ -92,10 +58,6 @@ inline int32_t Change(double v, double Half, bool Quick) {
 }
 
 } // namespace
-
-int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
-  return EdgeCoordinate(From, Change, Down, Height);
-}
 
 void TexRowSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   pc::TexelSteps(DU, DV, Width, Shade);
@@ -158,17 +120,10 @@ namespace {
 
 // TexStepEdge for a side with two rows or more left on its edge: one row
 // down the same edge. A call of its own, as Held, for walk's room.
-__attribute__((noinline)) void StepWithin(EDGESCAN *Edge) {
-  --Edge->Rows;
-  ++Edge->Y;
-  Edge->X = static_cast<int16_t>(Edge->X + Edge->XStep);
-  Edge->Numerator += Edge->NumeratorStep;
-  if (Edge->Numerator >= Edge->Denominator) {
-    Edge->Numerator -= Edge->Denominator;
-    ++Edge->X;
-  }
-  Interpolate(Edge);
-}
+__attribute__((noinline)) void StepWithin(EDGESCAN *Edge) { TexStepWithin<true>(Edge); }
+
+// Both sides so, where both have two rows or more left (else false).
+__attribute__((noinline)) bool StepBoth(EDGESCAN *Sides) { return TexStepBoth<true>(Sides); }
 
 } // namespace
 
@@ -457,11 +412,7 @@ void Polygon(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPOI
   for (int32_t y = Sides[0].Y; Sides[0].Y == y && Sides[1].Y == y && y < Mode.Length; ++y) {
     Row(Mode, &Sides[0], &Sides[1]);
     // Most rows stay on both sides' edges: stepped here, the rest by TexStepEdge.
-    if (Sides[0].Rows >= 2 && Sides[1].Rows >= 2) {
-      StepWithin(&Sides[0]);
-      StepWithin(&Sides[1]);
-      continue;
-    }
+    if (StepBoth(Sides)) continue;
     if (Mode.TexStepEdge(&Sides[0]) == 0 || Mode.TexStepEdge(&Sides[1]) == 0) break;
   }
 }

@@ -17,7 +17,7 @@
 // Then the sides' texel coordinates: TexEdgeCoordinate (integers, the
 // 386's 64-bit division) against the 387's arithmetic it replaces, on edges
 // of every height up to 48 with every change and row, and 200,000 random
-// ones; a line:
+// ones, then 100,000 of a ramp's levels (0 to 4080); a line:
 //
 //   TEXROW 1000000 edges, 0 differ
 //
@@ -148,6 +148,14 @@ int32_t Edges(int32_t *Cases) {
     const int32_t Height = 1 + static_cast<int32_t>(Random() % 16383);
     const int16_t From = static_cast<int16_t>(Random() % 1025);
     const int16_t Change = static_cast<int16_t>(static_cast<int32_t>(Random() % 1025) - From);
+    const int32_t Down = static_cast<int32_t>(Random() % static_cast<uint32_t>(Height + 1));
+    Differ += TexEdgeCoordinate(From, Change, Down, Height) != InDoubles(From, Change, Down, Height);
+  }
+  // A shaded polygon's sides: levels in sixteenths, 0 to 4080.
+  for (int32_t k = 0; k < 100000; ++k, ++*Cases) {
+    const int32_t Height = 1 + static_cast<int32_t>(Random() % 16383);
+    const int16_t From = static_cast<int16_t>(Random() % 4081);
+    const int16_t Change = static_cast<int16_t>(static_cast<int32_t>(Random() % 4081) - From);
     const int32_t Down = static_cast<int32_t>(Random() % static_cast<uint32_t>(Height + 1));
     Differ += TexEdgeCoordinate(From, Change, Down, Height) != InDoubles(From, Change, Down, Height);
   }
