@@ -49,10 +49,10 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // Half is 0.5 with the sign of v (or either, v being 0): the nearest whole
 // number is then the sum truncated, as pc::Nearest has it, with v's sign
 // known beforehand (Held keeps it).
-__attribute__((noinline)) double Held(double v) {
-  const double Far = 268435456.0;
-  return v < -Far ? -Far : v > Far ? Far : v;
-}
+const double FAR = 268435456.0;
+__attribute__((noinline)) double Held(double v) { return v < -FAR ? -FAR : v > FAR ? FAR : v; }
+// Whether Most times Slope lies within Held's limits.
+inline bool Within(double Most, double Slope) { return Most * (Slope < 0 ? -Slope : Slope) <= FAR; }
 inline int32_t Change(double v, double Half, bool Quick) {
   return pc::Truncate((Quick ? v : Held(v)) + Half);
 }
@@ -225,10 +225,16 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   // crossing rounded up where that is 0 or more (From lies 0 to 1 - 2^-14
   // beyond Left->X, no nearer to Left->X + 1 in doubles), and 0 below,
   // which lies within 1 of From for Left->X = -1 alone.
+  // Elsewhere (a row cut at the left, a sliver's slope), where every change
+  // is at most First + 4 - From times the slope, 2^28 or below, Change's
+  // limits do not bite either (the doubles' roundings keep the order).
   const double QUARTER = 67108864.0;
-  const bool Quick =
-      Left->X >= -1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
-                                (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
+  bool Quick = Left->X >= -1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
+                                         (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
+  if (!Quick) {
+    const double Most = First + 4 - From;
+    Quick = Within(Most, UAcross) && (!VToo || Within(Most, VAcross));
+  }
   if (!Quick) {
     HeldPlanes(Span, Left, First, From, UAcross, VToo ? VAcross : 0);
     if (!VToo)
