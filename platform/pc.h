@@ -85,6 +85,9 @@ inline void RestorePrecision(uint16_t Saved);
 //   v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v)
 // gives it, the sum a double (so that the double just below 0.5 gives 1).
 inline int32_t Truncate(double v);
+// Two at once: *A = Truncate(a), *B = Truncate(b) (on the 387 one load of
+// each control word for both).
+inline void Truncate(double a, double b, int32_t *A, int32_t *B);
 inline int32_t Ceiling(double v);
 inline int32_t Nearest(double v);
 

@@ -1,9 +1,10 @@
-// pc::Truncate, pc::Ceiling and pc::Nearest, the whole numbers the textured,
-// shaded and perspective rows take from their doubles, against the C++ they
-// replace: a table of the hard cases with their answers (halves, the doubles
-// either side of a half and of a whole number, the double just below 0.5,
-// both signs, up to the ranges the rows use), then a seeded random run.
-// TEXROW.COM runs the same cases on the 387 (tests/dos/run_tests.py).
+// pc::Truncate (of one double and of two), pc::Ceiling and pc::Nearest, the
+// whole numbers the textured, shaded and perspective rows take from their
+// doubles, against the C++ they replace: a table of the hard cases with
+// their answers (halves, the doubles either side of a half and of a whole
+// number, the double just below 0.5, both signs, up to the ranges the rows
+// use), then a seeded random run. TEXROW.COM runs the same on the 387
+// (tests/dos/run_tests.py).
 #include <math.h>
 #include <stdint.h>
 
@@ -82,6 +83,10 @@ TEST_F(PcRoundTest, HardCases) {
   for (const Case &c : CASES) {
     SCOPED_TRACE(testing::Message() << "v = " << std::hexfloat << c.v);
     EXPECT_EQ(pc::Truncate(c.v), c.truncated);
+    int32_t a = 0, b = 0;
+    pc::Truncate(c.v, -c.v, &a, &b);
+    EXPECT_EQ(a, c.truncated);
+    EXPECT_EQ(b, -c.truncated);
     EXPECT_EQ(pc::Ceiling(c.v), c.ceiling);
     EXPECT_EQ(pc::Nearest(c.v), c.nearest);
     EXPECT_EQ(NearestAsWritten(c.v), c.nearest);

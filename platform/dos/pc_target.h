@@ -347,6 +347,12 @@ inline int32_t Truncate(double v) {
           : "st");
   return Whole;
 }
+inline void Truncate(double a, double b, int32_t *A, int32_t *B) {
+  __asm__("fldcw %4\n\tfistpl %1\n\tfistpl %0\n\tfldcw %5"
+          : "=m"(*A), "=m"(*B)
+          : "u"(a), "t"(b), "m"(RoundWords[1]), "m"(RoundWords[0])
+          : "st", "st(1)");
+}
 inline int32_t Ceiling(double v) {
   int32_t Whole;
   __asm__("fldcw %2\n\tfistpl %0\n\tfldcw %3"

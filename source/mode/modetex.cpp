@@ -45,17 +45,12 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // more step, stays well inside 32 bits.
 // Quick: v is known to lie within the limits. The limits are a call of
 // their own, which keeps the code of the rows' set-up small (walk's .COM
-// has little room left).
-// Half is 0.5 with the sign of v (or either, v being 0): the nearest whole
-// number is then the sum truncated, as pc::Nearest has it, with v's sign
-// known beforehand (Held keeps it).
+// has little room left). The caller rounds the change (Held keeps its sign).
 const double FAR = 268435456.0;
 __attribute__((noinline)) double Held(double v) { return v < -FAR ? -FAR : v > FAR ? FAR : v; }
+inline double Change(double v, bool Quick) { return Quick ? v : Held(v); }
 // Whether Most times Slope lies within Held's limits.
 inline bool Within(double Most, double Slope) { return Most * (Slope < 0 ? -Slope : Slope) <= FAR; }
-inline int32_t Change(double v, double Half, bool Quick) {
-  return pc::Truncate((Quick ? v : Held(v)) + Half);
-}
 
 } // namespace
 
@@ -146,21 +141,32 @@ namespace {
 // Every change is a slope times 4 or times Start - From, which is 0 or more
 // (Start is at least the left crossing rounded up, From the crossing itself:
 // Left->X plus a fraction below 1 - 2^-14): it has the slope's sign, and so
-// the half added before truncating does (Change).
+// the half added before truncating does, which gives pc::Nearest of it
+// (pc.h). U and V go through one truncation of the pair.
 template <bool VToo, bool Quick>
 inline void Planes(TEXSPAN *Span, const EDGESCAN *Left, int32_t First, double From,
                    double UAcross, double VAcross) {
   const double UHalf = UAcross < 0 ? -0.5 : 0.5, VHalf = VAcross < 0 ? -0.5 : 0.5;
-  Span->UStep = Change(4 * UAcross, UHalf, Quick);
-  Span->VStep = VToo ? Change(4 * VAcross, VHalf, Quick) : 0;
+  if (VToo)
+    pc::Truncate(Change(4 * UAcross, Quick) + UHalf, Change(4 * VAcross, Quick) + VHalf,
+                 &Span->UStep, &Span->VStep);
+  else
+    Span->UStep = pc::Truncate(Change(4 * UAcross, Quick) + UHalf), Span->VStep = 0;
   const int32_t End = Span->End;
   for (int32_t Plane = 0; Plane < 4; ++Plane) {
     const int32_t Start = First + ((Plane - First) & 3);
     Span->Start[Plane] = Start;
     if (!VToo) Span->V[Plane] = 0;
     if (Start >= End) continue;
-    Span->U[Plane] = Left->U + Change((Start - From) * UAcross, UHalf, Quick);
-    if (VToo) Span->V[Plane] = Left->V + Change((Start - From) * VAcross, VHalf, Quick);
+    const double Across = Start - From;
+    int32_t U, V = 0;
+    if (VToo)
+      pc::Truncate(Change(Across * UAcross, Quick) + UHalf,
+                   Change(Across * VAcross, Quick) + VHalf, &U, &V);
+    else
+      U = pc::Truncate(Change(Across * UAcross, Quick) + UHalf);
+    Span->U[Plane] = Left->U + U;
+    if (VToo) Span->V[Plane] = Left->V + V;
   }
 }
 

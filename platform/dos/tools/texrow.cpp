@@ -28,8 +28,8 @@
 //
 //   TEXROW 1162 level runs, 0 differ
 //
-// Then the whole numbers the rows take from their doubles, pc::Truncate,
-// pc::Ceiling and pc::Nearest (the 387's control words made once), with the
+// Then the whole numbers the rows take from their doubles, pc::Truncate (of
+// one double and of two), pc::Ceiling and pc::Nearest (the 387's control words made once), with the
 // doubles at 53 bits, against the C++ they replace and, for the hard cases,
 // their known answers: every half from -4096 to 4096, every whole number,
 // the doubles either side of each, then random doubles of every magnitude
@@ -182,8 +182,11 @@ int32_t CeilingAsWritten(double v) {
   return t < v ? t + 1 : t;
 }
 bool Rounds(double v) {
+  int32_t Pair[2];
+  pc::Truncate(v, 0.75 - v, &Pair[0], &Pair[1]);
   return pc::Nearest(v) == NearestAsWritten(v) && pc::Ceiling(v) == CeilingAsWritten(v) &&
-         pc::Truncate(v) == static_cast<int32_t>(v);
+         pc::Truncate(v) == static_cast<int32_t>(v) && Pair[0] == static_cast<int32_t>(v) &&
+         Pair[1] == static_cast<int32_t>(0.75 - v);
 }
 
 int32_t Roundings(int32_t *Cases) {
