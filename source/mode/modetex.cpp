@@ -209,7 +209,7 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   // of a texel a pixel; closer ones take the polygon's. Compared exactly: the
   // whole columns differ by 2 or more, or by 1 and the right fraction is at
   // least the left one (fractions below 1, denominators below 2^14).
-  double UAcross = Left->UAcross, VAcross = VToo ? Left->VAcross : 0;
+  double UAcross, VAcross = 0;
   const int32_t Columns = Right->X - Left->X;
   const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
                                                         Left->Numerator * Right->Denominator);
@@ -219,6 +219,9 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
     // difference of the two converted is in doubles.
     UAcross = static_cast<double>(Right->U - Left->U) / (To - From);
     if (VToo) VAcross = static_cast<double>(Right->V - Left->V) / (To - From);
+  } else {
+    UAcross = Left->UAcross;
+    if (VToo) VAcross = Left->VAcross;
   }
   Span->End = End;
   Span->Row = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[y]);
@@ -226,7 +229,7 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   // not cut at the left) and the slopes are at most 2^26 (a row's own always
   // is, see Change, up to the rounding of the crossings), every coordinate
   // change below is at most 4 x 2^26 (plus far less than half a unit), where
-  // Change's limits give what Nearest gives: they are left out (Quick).
+  // Change's limits give what pc::Nearest gives: they are left out (Quick).
   // First - From is at most 1 exactly where Left->X >= -1: First is the
   // crossing rounded up where that is 0 or more (From lies 0 to 1 - 2^-14
   // beyond Left->X, no nearer to Left->X + 1 in doubles), and 0 below,

@@ -29,11 +29,11 @@
 //   TEXROW 1162 level runs, 0 differ
 //
 // Then the whole numbers the rows take from their doubles, pc::Truncate (of
-// one double and of two), pc::Ceiling and pc::Nearest (the 387's control words made once), with the
-// doubles at 53 bits, against the C++ they replace and, for the hard cases,
-// their known answers: every half from -4096 to 4096, every whole number,
-// the doubles either side of each, then random doubles of every magnitude
-// up to 2^30; a last line:
+// one double and of two), pc::Ceiling and pc::Nearest (the 387's control
+// words made once), with the doubles at 53 bits, against the C++ they
+// replace and, for the hard cases, their known answers: every half from
+// -4096 to 4096, every whole number, the doubles either side of each, then
+// random doubles of every magnitude up to 2^30; a last line:
 //
 //   TEXROW 500000 roundings, 0 differ
 //
