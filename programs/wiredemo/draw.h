@@ -23,6 +23,14 @@ namespace wire {
 // again in colour 0.
 enum class Erase { Fill, Redraw };
 
+// Rows top to bottom of the drawing page, every plane, to colour 0: one
+// Map Mask write and one block fill (the rows are consecutive bytes).
+inline void ClearRows(GRAPHICSMODE &mode, int16_t top, int16_t bottom) {
+  mode.MAPMASK(15);
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(mode.Offset + top * (WIDTH / 4)), 0,
+              static_cast<uint16_t>((bottom - top + 1) * (WIDTH / 4)));
+}
+
 // What one page holds from the frame drawn on it last: its lines (to draw
 // again in colour 0) and the rows they touched (to fill). A fresh page is
 // cleared whole, whichever the erase: the mode set leaves the second page
@@ -91,11 +99,7 @@ struct ModeCanvas {
   void Line(const wire::Line &l) { mode.WuLine(l.X0, l.Y0, l.X1, l.Y1, &ramp[l.Ramp]); }
   void Lines(const wire::Line *l, int16_t n) { mode.WuLines(n, l, lit); }
   void Unlines(const wire::Line *l, int16_t n) { mode.WuLines(n, l, unlit); }
-  void ClearRows(int16_t top, int16_t bottom) {
-    mode.MAPMASK(15);
-    pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(mode.Offset + top * 80), 0,
-                static_cast<uint16_t>((bottom - top + 1) * 80));
-  }
+  void ClearRows(int16_t top, int16_t bottom) { wire::ClearRows(mode, top, bottom); }
 };
 
 } // namespace wire

@@ -1,5 +1,6 @@
 #include "solid.h"
 
+#include "draw.h"
 #include "profile.h"
 
 #include <stdio.h>
@@ -305,7 +306,7 @@ void View::Show(GRAPHICSMODE &mode, const wire::Pose &pose, bool textured, const
     mode.Clear(0);
     whole[page] = false;
   } else if (top[page] <= bottom[page]) {
-    mode.Rectangle(0, top[page], wire::WIDTH - 1, bottom[page], 0);
+    wire::ClearRows(mode, top[page], bottom[page]);
   }
   wiredemo::profile.Lap(wiredemo::Stage::Erase);
   const int16_t count = frame.Build(pose, polygons);
