@@ -66,6 +66,19 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 // segment.
 const int32_t ROW_PLANE = 80;
 inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels);
+// RowRun is a run of a row whose steps come from its two ends, the set-up
+// of the steps and RowTexels in one call: Count pixels (1 to 4 ROW_PLANE;
+// none when Count < 1) from (U, V) into Row, stored as RowTexels stores
+// them, with the steps
+//   DU = (U1 - U) / Count, DV = (V1 - V) / Count
+// (32-bit differences that the caller keeps within the int32_t range, each
+// quotient rounded toward 0 as C's division), on the map RowMap set last,
+// with the Width and Shade of the last TexelSteps. It changes the steps:
+// a FarTexels or RowTexels after it takes a TexelSteps or TexelMoves first.
+// The caller sees to it that every texel lies in the map (as they do when
+// (U, V) and (U1, V1) both lie in it).
+inline void RowMap(const uint8_t *Texels);
+inline void RowRun(uint8_t *Row, int32_t Count, int32_t U, int32_t V, int32_t U1, int32_t V1);
 inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count);
 
 // Floating-point rounding as where doubles are the hardware's own: on a

@@ -1,6 +1,7 @@
 // TexRowPlane, the textured rows' inner loop, against its formula: every
 // pixel Texels[(V_i >> 16) * Width + (U_i >> 16)] + Shade, the bytes beside
-// the run untouched, each byte stored once, in address order. And
+// the run untouched, each byte stored once, in address order; pc::RowRun,
+// the perspective rows' runs, the same way into a row laid out by plane. And
 // TexEdgeCoordinate, the sides' texel coordinates in integers, against the
 // double precision arithmetic it replaces; and TexSpan, a row's columns and
 // its planes' first coordinates and step, against its arithmetic as it was
@@ -119,6 +120,96 @@ TEST_F(ModeTexRowTest, RandomRunsAsTheFormula) {
     r.du = (ulast - r.u) / steps;
     r.dv = (vlast - r.v) / steps;
     Check(r, "random run " + std::to_string(k));
+  }
+}
+
+// pc::RowRun, a row's runs one after another into a row laid out by plane
+// (pixel x at row[(x & 3) * ROW_PLANE + (x >> 2)]): each run of its count
+// of pixels from its end to the next one, the steps (u1 - u) / count and
+// (v1 - v) / count rounded toward 0, every other byte of the row and the
+// guards either side as they were. Rows of the given ends in runs of run
+// pixels (a multiple of 4), the last what is left.
+void CheckRowOfRuns(int32_t count, int32_t run, const std::vector<int32_t> &ends, int32_t width,
+                    int32_t height, uint8_t shade, const std::string &what) {
+  std::vector<uint8_t> texels(static_cast<size_t>(width * height));
+  uint32_t seed = static_cast<uint32_t>(width * 31 + height);
+  for (uint8_t &t : texels) {
+    seed = seed * 1103515245u + 12345u;
+    t = static_cast<uint8_t>(seed >> 16);
+  }
+  const int32_t guard = 8, size = 4 * pc::ROW_PLANE;
+  std::vector<uint8_t> row(static_cast<size_t>(guard + size + guard), 0xEE), want = row;
+  pc::TexelSteps(0, 0, width, shade);
+  pc::RowMap(texels.data());
+  ASSERT_GE(ends.size(), static_cast<size_t>(2 * ((count + run - 1) / run + 1))) << what;
+  size_t k = 0;
+  for (int32_t x = 0; x < count; x += run, k += 2) {
+    const int32_t steps = std::min(run, count - x);
+    const int32_t u = ends[k], v = ends[k + 1], u1 = ends[k + 2], v1 = ends[k + 3];
+    pc::RowRun(row.data() + guard + (x >> 2), steps, u, v, u1, v1);
+    const int64_t du = (u1 - u) / steps, dv = (v1 - v) / steps;
+    for (int32_t i = 0; i < steps; ++i) {
+      const int64_t tu = u + i * du, tv = v + i * dv;
+      ASSERT_TRUE(tu >= 0 && (tu >> 16) < width && tv >= 0 && (tv >> 16) < height)
+          << what << ": the case leaves the map at pixel " << x + i;
+      const size_t texel = static_cast<size_t>((tv >> 16) * width + (tu >> 16));
+      want[static_cast<size_t>(guard + ((x + i) & 3) * pc::ROW_PLANE + ((x + i) >> 2))] =
+          static_cast<uint8_t>(texels[texel] + shade);
+    }
+  }
+  if (count == 0) pc::RowRun(row.data() + guard, 0, ends[0], ends[1], ends[0], ends[1]);
+  EXPECT_EQ(row, want) << what;
+}
+
+// Rows whose ends round their steps toward 0 (negative differences that
+// the count does not divide: the two pixels from 0x30000 take texels 3
+// and 2, with the step rounded down the second would be texel 1),
+// fractions that carry at every pixel, runs of one pixel and tails of 1 to
+// 3, rows of no pixels and of the whole 320.
+TEST_F(ModeTexRowTest, RowRunsAsTheFormula) {
+  struct ROW {
+    int32_t count, run;
+    std::vector<int32_t> ends;
+    int32_t width, height;
+    uint8_t shade;
+  };
+  const ROW rows[] = {
+      {0, 16, {5 << 16, 5 << 16}, 64, 64, 0},
+      {1, 16, {0, 0, 63 << 16, 63 << 16}, 64, 64, 3},
+      {3, 4, {17, 17, 0, 0}, 64, 64, 250},
+      {2, 4, {0x30000, 0x30000, 0xFFFF, 0xFFFF}, 64, 64, 0},
+      {16, 16, {(63 << 16) + 0xFFFF, 0, 0, (63 << 16) + 0xFFFF}, 64, 64, 1},
+      {18, 16, {0x8000, 0x8000, 0x17FFF, 0x10FFFF, 0x8000, 0x8000}, 64, 64, 128},
+      {21, 4, {0, 0, 0x3FFFF, 0x3FFFF, 0x1FFFF, 0x4FFFF, 0x7FFFF, 0, 0x3FFFF, 0x1FFFF,
+               0x6FFFF, 0x3FFFF, 0x10000, 0x7FFFF},
+       8, 8, 7},
+      {37, 8, {36 << 16, 22 << 16, 0, 0, 36 << 16, 22 << 16, 18 << 16, 11 << 16, 0, 22 << 16, 0, 0},
+       37, 23, 255},
+      {2, 16, {0, 0, 0, 0}, 1, 1, 9},
+      {320, 40, {0, 0, 1023 << 16, 2 << 16, 0, 0, 1023 << 16, 0, 512 << 16, 1 << 16, 0, 2 << 16,
+                 1023 << 16, 0, 5, 5, 700 << 16, (2 << 16) + 0xFFFF},
+       1024, 3, 60},
+  };
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
+    CheckRowOfRuns(rows[i].count, rows[i].run, rows[i].ends, rows[i].width, rows[i].height,
+                   rows[i].shade, "row " + std::to_string(i));
+}
+
+// Random rows of 0 to 320 pixels, their ends anywhere in maps of several
+// sizes, runs of 4 to 64.
+TEST_F(ModeTexRowTest, RandomRowsOfRunsAsTheFormula) {
+  std::mt19937 random(2123);
+  const int32_t sizes[][2] = {{64, 64}, {256, 256}, {37, 23}, {1, 1}, {1024, 3}, {5, 1024}};
+  for (int k = 0; k < 300; ++k) {
+    const int32_t *size = sizes[k % 6];
+    const int32_t count = static_cast<int32_t>(random() % 321), run = 4 * (1 + random() % 16);
+    std::vector<int32_t> ends;
+    for (int32_t x = 0; x <= count + run; x += run) {
+      ends.push_back(static_cast<int32_t>(random() % static_cast<uint32_t>(size[0] << 16)));
+      ends.push_back(static_cast<int32_t>(random() % static_cast<uint32_t>(size[1] << 16)));
+    }
+    CheckRowOfRuns(count, run, ends, size[0], size[1], static_cast<uint8_t>(random()),
+                   "random row " + std::to_string(k));
   }
 }
 

@@ -144,13 +144,16 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // (all seven are taken): the map-address change of a step of v with the
 // carry (Row[0]) and without (Row[1]), u's whole step, the two fractions'
 // steps, the shade, and for the run under way the pixels left after the
-// passes of four.
+// passes of four. The row loop's (below) adds both whole steps in one
+// (Advance) and RowRun reads the map's address (Map).
 struct TEXELSTEPS {
   int32_t Row[2];
   int32_t UWhole;
   uint16_t UPart, VPart;
   uint8_t Shade, Tail;
   int32_t Width;
+  const uint8_t *Map;
+  int32_t Advance[2];
 };
 inline TEXELSTEPS TexelRun;
 
@@ -218,41 +221,108 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
                    : "memory", "cc");
 }
 
-// The same loop into the row: four pixels a pass, one to each plane's part
-// of the row (DI steps a byte a pass); the pixels left after the passes one
-// at a time, counted down in Tail.
+// The loop into the row, seven instructions a pixel: ESI is the address of
+// the texel itself, and u's carry (CX) goes into it with the step of both
+// whole parts, with or without v's carry (DX, EBP = -1 or 0): Advance[1] =
+// v's whole step times the width plus u's whole step, Advance[0] one row
+// more. Four pixels a pass, one to each plane's part of the row (DI steps a
+// byte a pass); the pixels left after the passes one at a time, counted
+// down in Tail.
+#define PC_ROW_TEXEL                                                                               \
+  "movb (%%esi), %%al\n\t"                                                                         \
+  "addb %c[sh], %%al\n\t"
+#define PC_ROW_STEP                                                                                \
+  "addw %c[vp], %%dx\n\t"                                                                          \
+  "sbbl %%ebp, %%ebp\n\t"                                                                          \
+  "addw %c[up], %%cx\n\t"                                                                          \
+  "adcl 4+%c[adv](,%%ebp,4), %%esi\n\t"
+#define PC_ROW_LOOP                                                                                \
+  "testl $0xFFFF0000, %%edi\n\t"                                                                   \
+  "jz 2f\n"                                                                                        \
+  "1:\n\t" PC_ROW_TEXEL "movb %%al, (%%di)\n\t" PC_ROW_STEP PC_ROW_TEXEL                           \
+  "movb %%al, %c[p1](%%di)\n\t" PC_ROW_STEP PC_ROW_TEXEL "movb %%al, %c[p2](%%di)\n\t" PC_ROW_STEP \
+      PC_ROW_TEXEL "movb %%al, %c[p3](%%di)\n\t" PC_ROW_STEP                                       \
+  "addl $0x10001, %%edi\n\t"                                                                       \
+  "jnc 1b\n"                                                                                       \
+  "2:\n\t"                                                                                         \
+  "decb %c[tail]\n\t"                                                                              \
+  "js 3f\n\t" PC_ROW_TEXEL "movb %%al, (%%di)\n\t" PC_ROW_STEP                                     \
+  "addw %[p1], %%di\n\t"                                                                           \
+  "jmp 2b\n"                                                                                       \
+  "3:\n\t"
+#define PC_ROW_OPERANDS                                                                            \
+  [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart), [adv] "i"(&TexelRun.Advance[0]),          \
+      [sh] "i"(&TexelRun.Shade), [tail] "i"(&TexelRun.Tail), [p1] "i"(ROW_PLANE),                  \
+      [p2] "i"(2 * ROW_PLANE), [p3] "i"(3 * ROW_PLANE)
+
 inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {
   if (Count < 1) return;
   TexelRun.Tail = static_cast<uint8_t>(Count & 3);
+  TexelRun.Advance[0] = TexelRun.Row[0] + TexelRun.UWhole;
+  TexelRun.Advance[1] = TexelRun.Row[1] + TexelRun.UWhole;
   uint32_t Dest = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(Row)) |
                   static_cast<uint32_t>(-(Count >> 2)) << 16;
   uint32_t UPart = static_cast<uint32_t>(U), VPart = static_cast<uint32_t>(V), Scratch;
-  int32_t UWhole = U >> 16;
-  const uint8_t *From = Texels + (V >> 16) * TexelRun.Width;
-  __asm__ volatile("pushl %%ebp\n\t"
-                   "testl $0xFFFF0000, %%edi\n\t"
-                   "jz 2f\n"
-                   "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP "movb %%al, (%%di)\n\t" PC_TEXEL("al")
-                       PC_TEXEL_STEP "movb %%al, %c[p1](%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP
-                   "movb %%al, %c[p2](%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP
-                   "movb %%al, %c[p3](%%di)\n\t"
-                   "addl $0x10001, %%edi\n\t"
-                   "jnc 1b\n"
-                   "2:\n\t"
-                   "decb %c[tail]\n\t"
-                   "js 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP "movb %%al, (%%di)\n\t"
-                   "addw %[p1], %%di\n\t"
-                   "jmp 2b\n"
-                   "3:\n\t"
-                   "popl %%ebp"
-                   : "=&a"(Scratch), "+b"(UWhole), "+c"(UPart), "+d"(VPart), "+S"(From), "+D"(Dest)
-                   : [up] "i"(&TexelRun.UPart), [uw] "i"(&TexelRun.UWhole),
-                     [vp] "i"(&TexelRun.VPart), [row] "i"(&TexelRun.Row[0]),
-                     [sh] "i"(&TexelRun.Shade), [tail] "i"(&TexelRun.Tail), [p1] "i"(ROW_PLANE),
-                     [p2] "i"(2 * ROW_PLANE), [p3] "i"(3 * ROW_PLANE)
+  const uint8_t *From = Texels + (V >> 16) * TexelRun.Width + (U >> 16);
+  __asm__ volatile("pushl %%ebp\n\t" PC_ROW_LOOP "popl %%ebp"
+                   : "=&a"(Scratch), "+c"(UPart), "+d"(VPart), "+S"(From), "+D"(Dest)
+                   : PC_ROW_OPERANDS
                    : "memory", "cc");
 }
 
+// RowRun's set-up in the same registers, before the loop: EAX and EDX the
+// two ends' differences (EBP holds the second during the first division,
+// then u's whole step), ECX the count, then u's fraction; EBX u; ESI v,
+// then the texel's address; EDI the row's offset, then the passes in its
+// high half, as in RowTexels. It leaves Row[] and UWhole as they were:
+// FarTexels and RowTexels read them after a TexelSteps or TexelMoves.
+inline void RowMap(const uint8_t *Texels) { TexelRun.Map = Texels; }
+__attribute__((always_inline)) inline void RowRun(uint8_t *Row, int32_t Count, int32_t U, int32_t V,
+                                                 int32_t U1, int32_t V1) {
+  if (Count < 1) return;
+  uint32_t UChange = static_cast<uint32_t>(U1 - U), VChange = static_cast<uint32_t>(V1 - V);
+  uint32_t Left = static_cast<uint32_t>(Count), UAt = static_cast<uint32_t>(U),
+           VAt = static_cast<uint32_t>(V);
+  uint32_t Dest = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(Row));
+  __asm__ volatile("pushl %%ebp\n\t"
+                   "movl %%edx, %%ebp\n\t"
+                   "cltd\n\t"
+                   "idivl %%ecx\n\t"
+                   "movw %%ax, %c[up]\n\t"
+                   "sarl $16, %%eax\n\t"
+                   "xchgl %%eax, %%ebp\n\t"
+                   "cltd\n\t"
+                   "idivl %%ecx\n\t"
+                   "movw %%ax, %c[vp]\n\t"
+                   "sarl $16, %%eax\n\t"
+                   "imull %c[wd], %%eax\n\t"
+                   "addl %%ebp, %%eax\n\t"
+                   "movl %%eax, 4+%c[adv]\n\t"
+                   "addl %c[wd], %%eax\n\t"
+                   "movl %%eax, %c[adv]\n\t"
+                   "movb %%cl, %%al\n\t"
+                   "andb $3, %%al\n\t"
+                   "movb %%al, %c[tail]\n\t"
+                   "shrl $2, %%ecx\n\t"
+                   "negl %%ecx\n\t"
+                   "shll $16, %%ecx\n\t"
+                   "orl %%ecx, %%edi\n\t"
+                   "movl %%ebx, %%ecx\n\t"
+                   "movl %%esi, %%edx\n\t"
+                   "sarl $16, %%esi\n\t"
+                   "imull %c[wd], %%esi\n\t"
+                   "sarl $16, %%ebx\n\t"
+                   "addl %%ebx, %%esi\n\t"
+                   "addl %c[map], %%esi\n\t" PC_ROW_LOOP "popl %%ebp"
+                   : "+a"(UChange), "+b"(UAt), "+c"(Left), "+d"(VChange), "+S"(VAt), "+D"(Dest)
+                   : PC_ROW_OPERANDS, [wd] "i"(&TexelRun.Width), [map] "i"(&TexelRun.Map)
+                   : "memory", "cc");
+}
+
+#undef PC_ROW_OPERANDS
+#undef PC_ROW_LOOP
+#undef PC_ROW_STEP
+#undef PC_ROW_TEXEL
 #undef PC_TEXEL_STEP
 #undef PC_TEXEL
 

@@ -12,11 +12,15 @@ namespace pc {
 struct TEXELSTEPS {
   int32_t DU, DV, Width;
   uint8_t Shade;
+  const uint8_t *Map;
 };
 inline TEXELSTEPS TexelRun;
 
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
-  TexelRun = {DU, DV, Width, Shade};
+  TexelRun.DU = DU;
+  TexelRun.DV = DV;
+  TexelRun.Width = Width;
+  TexelRun.Shade = Shade;
 }
 inline void TexelMoves(int32_t DU, int32_t DV) {
   TexelRun.DU = DU;
@@ -63,6 +67,13 @@ inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const u
     UAt += static_cast<uint32_t>(TexelRun.DU);
     VAt += static_cast<uint32_t>(TexelRun.DV);
   }
+}
+
+inline void RowMap(const uint8_t *Texels) { TexelRun.Map = Texels; }
+inline void RowRun(uint8_t *Row, int32_t Count, int32_t U, int32_t V, int32_t U1, int32_t V1) {
+  if (Count < 1) return;
+  TexelMoves((U1 - U) / Count, (V1 - V) / Count);
+  RowTexels(Row, Count, U, V, TexelRun.Map);
 }
 
 inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count) {

@@ -13,8 +13,9 @@ inline int32_t Nearest(double v) { return pc::Nearest(v); }
 
 const int32_t BIAS = 65536 / 128;
 inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
-  int32_t Whole = (Fixed + BIAS) >> 16;
-  return Whole < 0 ? 0 : Whole >= Size ? Size - 1 : Whole;
+  const int32_t Whole = (Fixed + BIAS) >> 16;
+  if (static_cast<uint32_t>(Whole) < static_cast<uint32_t>(Size)) return Whole;
+  return Whole < 0 ? 0 : Size - 1;
 }
 
 // Whether the texel coordinates First + BIAS + k Step (16.16), k = 0 to
@@ -41,22 +42,31 @@ inline bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
 // lie by plane: pixel x of the row at Row[(x & 3) * ROW_PLANE + (x >> 2)].
 // A run that starts a plane's pass (At a multiple of 4) and whose texels all
 // lie in the map goes through the platform's loop without the clamp (the
-// map's width and the shade set by the caller's TexelSteps). Ends says that
-// the run's two ends, (U, V) and the next run's first texel, both lie in the
-// map: then so does every texel between (k |Step| is at most the distance
-// of the ends, on the same side), without the check of the last.
-void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U, int32_t V, int32_t UStep,
-                 int32_t VStep, const uint8_t *Texels, int32_t MapWidth, int32_t MapHeight,
-                 uint8_t Shade, bool Ends) {
-  if ((At & 3) == 0 &&
-      (Ends || (Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)))) {
+// map's width and the shade set by the caller's TexelSteps). The runs
+// whose two ends both lie in the map do not come here (RowRun). A call
+// of its own: these runs are few, and the run loop keeps its registers.
+__attribute__((noinline)) void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U,
+                                           int32_t V, int32_t UStep, int32_t VStep,
+                                           const uint8_t *Texels, int32_t MapWidth,
+                                           int32_t MapHeight, uint8_t Shade) {
+  if ((At & 3) == 0 && Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)) {
     pc::TexelMoves(UStep, VStep);
     pc::RowTexels(Row + (At >> 2), Steps, U + BIAS, V + BIAS, Texels);
     return;
   }
-  for (int32_t k = 0; k < Steps; ++k, ++At, U += UStep, V += VStep)
-    Row[(At & 3) * pc::ROW_PLANE + (At >> 2)] = static_cast<uint8_t>(
+  // Pixel At's byte, then each next one's: the next plane's part of the
+  // row, or after the last plane the first one's next byte.
+  uint8_t *To = Row + (At & 3) * pc::ROW_PLANE + (At >> 2);
+  for (int32_t k = 0, Plane = At & 3; k < Steps; ++k, U += UStep, V += VStep) {
+    *To = static_cast<uint8_t>(
         Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
+    if (++Plane < 4) {
+      To += pc::ROW_PLANE;
+    } else {
+      Plane = 0;
+      To -= 3 * pc::ROW_PLANE - 1;
+    }
+  }
 }
 
 // u / z, v / z (both times 65536, so that their quotients by 1 / z are
@@ -121,6 +131,7 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
   const uint16_t Precision = pc::DoublePrecision();
   int32_t Mask = 0; // the Map Mask this call wrote last (0: none yet)
   pc::TexelSteps(0, 0, MapWidth, static_cast<uint8_t>(Shade));
+  pc::RowMap(Map->Texels);
   for (int32_t y = First; y < End; ++y) {
     // The two crossings of this row: a convex polygon has two edges that
     // hold it (an edge holds the rows from its upper end to its lower end - 1).
@@ -177,7 +188,7 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     const double dw = Span > 0 ? (R->w - L->w) / Span : 0;
     const double duw = Span > 0 ? (R->uw - L->uw) / Span : 0;
     const double dvw = Span > 0 ? (R->vw - L->vw) / Span : 0;
-    // The true coordinates at column x, 16.16.
+    // The true coordinates at column x, 16.16, with BIAS added.
     // At the row's end (To, up to a pixel past the right crossing) the
     // values are carried past the crossing, and on a sliver of a row 1 / z
     // may reach 0 or below and u, v any size: there the right crossing's
@@ -194,43 +205,57 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
         uw = R->uw;
         vw = R->vw;
       }
-      U = Nearest(uw / w);
-      V = Nearest(vw / w);
+      U = Nearest(uw / w) + BIAS;
+      V = Nearest(vw / w) + BIAS;
     };
+    // A run whose two ends (its first texel and the next run's) both lie in
+    // the map has every texel between them in the map (k |Step| is at most
+    // the distance of the ends, on the same side): RowRun, without a check.
+    // Each end's check is one unsigned comparison a coordinate (BIAS added:
+    // a value below 0 is one at 2^31 or more), the second end's kept for
+    // the next run.
+    // Every run starts a plane's pass (its first pixel at a multiple of 4
+    // from the row's first) when Run is a multiple of 4; else only the
+    // first is sure to.
+    const bool Passes = (Run & 3) == 0;
     int32_t U, V;
     At(From, U, V);
-    // Whether (U, V) lies in the map (16.16, BIAS added, as unsigned values).
-    bool In = static_cast<uint32_t>(U) + BIAS < UHigh && static_cast<uint32_t>(V) + BIAS < VHigh;
-    for (int32_t x = From; x < To;) {
+    bool In = static_cast<uint32_t>(U) < UHigh && static_cast<uint32_t>(V) < VHigh;
+    uint8_t *Into = Row; // the run's first pixel's byte, while runs start passes
+    for (int32_t x = From;;) {
       const int32_t Next = x + Run < To ? x + Run : To;
       int32_t U1, V1;
       At(Next, U1, V1);
       const int32_t Steps = Next - x;
-      const int32_t UStep = (U1 - U) / Steps, VStep = (V1 - V) / Steps;
-      const bool In1 = static_cast<uint32_t>(U1) + BIAS < UHigh &&
-                       static_cast<uint32_t>(V1) + BIAS < VHigh;
-      RunOfTexels(Row, x - From, Steps, U, V, UStep, VStep, Map->Texels, MapWidth, MapHeight,
-                  static_cast<uint8_t>(Shade), In && In1);
+      const bool In1 = static_cast<uint32_t>(U1) < UHigh && static_cast<uint32_t>(V1) < VHigh;
+      if (In && In1 && (Passes || x == From))
+        pc::RowRun(Into, Steps, U, V, U1, V1);
+      else
+        RunOfTexels(Row, x - From, Steps, U - BIAS, V - BIAS, (U1 - U) / Steps, (V1 - V) / Steps,
+                    Map->Texels, MapWidth, MapHeight, static_cast<uint8_t>(Shade));
+      if (Next == To) break;
       In = In1;
       x = Next;
       U = U1;
       V = V1;
+      Into += Run >> 2;
     }
     // Each plane's pixels of the row are consecutive bytes, and so is its
-    // part of Row: two a word store.
-    const uint16_t Line = static_cast<uint16_t>(Offset + ScanTable[y]);
+    // part of Row: two a word store. A plane below the first column's
+    // starts a byte further.
+    const uint16_t Line = static_cast<uint16_t>(Offset + ScanTable[y] + (From >> 2));
+    const int32_t First = From & 3;
     // The planes go 0 to 3 on even rows and 3 to 0 on odd ones, so that a
     // row's first plane is often the last one's and its Map Mask is there.
-    const int32_t Count = To - From;
-    for (int32_t k = 0; k < 4; ++k) {
-      const int32_t Plane = y & 1 ? 3 - k : k;
-      const int32_t Phase = (Plane - From) & 3;
+    const int32_t Count = To - From, Way = y & 1 ? -1 : 1;
+    for (int32_t k = 0, Plane = y & 1 ? 3 : 0; k < 4; ++k, Plane += Way) {
+      const int32_t Phase = (Plane - First) & 3;
       if (Phase >= Count) continue;
       if (Mask != 1 << Plane) {
         Mask = 1 << Plane;
         MAPMASK(static_cast<int16_t>(Mask));
       }
-      pc::FarCopy(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + ((From + Phase) >> 2)),
+      pc::FarCopy(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + (Plane < First)),
                   Row + Phase * pc::ROW_PLANE, static_cast<uint16_t>((Count - Phase + 3) >> 2));
     }
   }

@@ -458,14 +458,15 @@ def texrow(com, work):
     """TEXROW draws runs of every length 0 to 80 and random ones with the
     DOS build's loop, reads them back in mode 13h and compares them with
     the loop's formula, does the same for the perspective rows' runs into a
-    row by plane and their copy to video memory, compares the sides' texel
-    coordinates in integers with the 387's arithmetic, then the shaded
-    rows' runs of levels as the texel runs, then the rows' whole numbers
-    from doubles: nothing may differ."""
+    row by plane (alone and a row's runs through RowRun) and their copy to
+    video memory, compares the sides' texel coordinates in integers with
+    the 387's arithmetic, then the shaded rows' runs of levels as the texel
+    runs, then the rows' whole numbers from doubles: nothing may differ."""
     folder = os.path.join(work, "texrow")
     session(folder, com, ["TEXROW.COM"], ["TEXROW > ROWS.TXT"])
     got = text(os.path.join(folder, "ROWS.TXT"))
     m = re.fullmatch(r"TEXROW (\d+) runs, (\d+) differ\r\nTEXROW (\d+) row runs, (\d+) differ\r\n"
+                     r"TEXROW (\d+) rows of runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) edges, (\d+) differ\r\nTEXROW (\d+) level runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) roundings, (\d+) differ\r\n",
                      got or "")
@@ -473,11 +474,13 @@ def texrow(com, work):
           "TexRowPlane on DOS draws what its formula gives", repr(got))
     check(m is not None and int(m.group(3)) >= 1000 and m.group(4) == "0",
           "RowTexels and FarCopy on DOS store what their formulas give", repr(got))
-    check(m is not None and int(m.group(5)) >= 1000000 and m.group(6) == "0",
+    check(m is not None and int(m.group(5)) >= 1000 and m.group(6) == "0",
+          "RowRun on DOS stores a row's runs as their formula gives", repr(got))
+    check(m is not None and int(m.group(7)) >= 1000000 and m.group(8) == "0",
           "TexEdgeCoordinate on DOS gives what the 387's doubles give", repr(got))
-    check(m is not None and int(m.group(7)) >= 1000 and m.group(8) == "0",
+    check(m is not None and int(m.group(9)) >= 1000 and m.group(10) == "0",
           "pc::FarLevels on DOS draws what its formula gives", repr(got))
-    check(m is not None and int(m.group(9)) >= 500000 and m.group(10) == "0",
+    check(m is not None and int(m.group(11)) >= 500000 and m.group(12) == "0",
           "pc::Truncate, Ceiling and Nearest on the 387 give the host's whole numbers", repr(got))
 
 

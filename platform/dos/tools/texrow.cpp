@@ -14,6 +14,15 @@
 //
 //   TEXROW 1000 row runs, 0 differ
 //
+// Then RowRun, a row's runs one after another (runs of 4, 8, 16 or 40
+// pixels and a last one of what is left, each from its first texel to the
+// next one's, both in the map), into a row laid out by plane with guards,
+// against the formula with each run's steps (U1 - U) / Count and
+// (V1 - V) / Count: every row length from 0 to 320 on six maps, then
+// random rows:
+//
+//   TEXROW 2926 rows of runs, 0 differ
+//
 // Then the sides' texel coordinates: TexEdgeCoordinate (integers, the
 // 386's 64-bit division) against the 387's arithmetic it replaces, on edges
 // of every height up to 48 with every change and row, and 200,000 random
@@ -24,7 +33,7 @@
 // Then the shaded rows' run, pc::FarLevels, drawn and read back as the
 // texel runs are, against its formula (pixel i the top byte of Level +
 // i Step): every count from 0 to 80 from odd and even offsets, then
-// random runs; a last line:
+// random runs; a line:
 //
 //   TEXROW 1162 level runs, 0 differ
 //
@@ -110,6 +119,39 @@ bool RowRun(const uint8_t *Texels, int32_t m, int32_t Count, uint16_t At, uint8_
          pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + Bytes)) == 0xEE;
   for (int32_t i = 0; i < Bytes; ++i)
     Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Row[GUARD + i];
+  return Same;
+}
+
+// A row of Count pixels in runs of Run (a multiple of 4) through RowRun on
+// map m; whether every byte is as it should be (a run of 0 pixels, at the
+// row's start, stores nothing).
+bool RowOfRuns(const uint8_t *Texels, int32_t m, int32_t Count, int32_t Run, uint8_t Shade) {
+  const int32_t Width = SIZES[m][0], Height = SIZES[m][1];
+  const int32_t GUARD = 8, SIZE = 4 * pc::ROW_PLANE;
+  uint8_t Row[GUARD + SIZE + GUARD];
+  for (int32_t i = 0; i < GUARD + SIZE + GUARD; ++i) Row[i] = 0xEE;
+  pc::TexelSteps(0, 0, Width, Shade);
+  pc::RowMap(Texels);
+  int32_t U = static_cast<int32_t>(Random() % static_cast<uint32_t>(Width << 16));
+  int32_t V = static_cast<int32_t>(Random() % static_cast<uint32_t>(Height << 16));
+  bool Same = true;
+  if (Count == 0) pc::RowRun(Row + GUARD, 0, U, V, U, V);
+  for (int32_t x = 0; x < Count; x += Run) {
+    const int32_t Steps = Count - x < Run ? Count - x : Run;
+    const int32_t U1 = static_cast<int32_t>(Random() % static_cast<uint32_t>(Width << 16));
+    const int32_t V1 = static_cast<int32_t>(Random() % static_cast<uint32_t>(Height << 16));
+    pc::RowRun(Row + GUARD + (x >> 2), Steps, U, V, U1, V1);
+    const int32_t DU = (U1 - U) / Steps, DV = (V1 - V) / Steps;
+    int32_t u = U, v = V;
+    for (int32_t i = x; i < x + Steps; ++i, u += DU, v += DV) {
+      uint8_t &At = Row[GUARD + (i & 3) * pc::ROW_PLANE + (i >> 2)];
+      Same = Same && At == static_cast<uint8_t>(Texels[(v >> 16) * Width + (u >> 16)] + Shade);
+      At = 0xEE;
+    }
+    U = U1;
+    V = V1;
+  }
+  for (int32_t i = 0; i < GUARD + SIZE + GUARD; ++i) Same = Same && Row[i] == 0xEE;
   return Same;
 }
 
@@ -265,6 +307,18 @@ int main() {
   for (int32_t k = 0; k < 1000; ++k, ++RowRuns)
     RowsDiffer += !RowRun(Maps[k % MAPS], k % MAPS, 1 + static_cast<int32_t>(Random() % 320),
                           static_cast<uint16_t>(1 + Random() % 0xFC00), static_cast<uint8_t>(Random()));
+  // Every row length from 0 to 320 on every map, the runs' length by turns,
+  // then random rows.
+  const int32_t RUNS[] = {4, 8, 16, 40};
+  int32_t Rows = 0, RunsDiffer = 0;
+  for (int32_t m = 0; m < MAPS; ++m)
+    for (int32_t Count = 0; Count <= 4 * pc::ROW_PLANE; ++Count, ++Rows)
+      RunsDiffer += !RowOfRuns(Maps[m], m, Count, RUNS[(Count + m) & 3],
+                               static_cast<uint8_t>(Random()));
+  for (int32_t k = 0; k < 1000; ++k, ++Rows)
+    RunsDiffer += !RowOfRuns(Maps[k % MAPS], k % MAPS, 1 + static_cast<int32_t>(Random() % 320),
+                             4 * (1 + static_cast<int32_t>(Random() % 16)),
+                             static_cast<uint8_t>(Random()));
   int32_t LevelRuns = 0, LevelsDiffer = 0;
   for (int32_t Count = 0; Count <= 80; ++Count)
     for (uint16_t At = 100; At < 102; ++At, ++LevelRuns)
@@ -276,6 +330,8 @@ int main() {
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
   printf("TEXROW %ld row runs, %ld differ\n", static_cast<long>(RowRuns),
          static_cast<long>(RowsDiffer));
+  printf("TEXROW %ld rows of runs, %ld differ\n", static_cast<long>(Rows),
+         static_cast<long>(RunsDiffer));
   int32_t Cases = 0;
   const int32_t Wrong = Edges(&Cases);
   printf("TEXROW %ld edges, %ld differ\n", static_cast<long>(Cases), static_cast<long>(Wrong));
@@ -284,5 +340,6 @@ int main() {
   int32_t Rounded = 0;
   const int32_t Off = Roundings(&Rounded);
   printf("TEXROW %ld roundings, %ld differ\n", static_cast<long>(Rounded), static_cast<long>(Off));
-  return Differ != 0 || RowsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 || Off != 0;
+  return Differ != 0 || RowsDiffer != 0 || RunsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 ||
+         Off != 0;
 }
