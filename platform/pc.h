@@ -81,6 +81,25 @@ inline void RowMap(const uint8_t *Texels);
 inline void RowRun(uint8_t *Row, int32_t Count, int32_t U, int32_t V, int32_t U1, int32_t V1);
 inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count);
 
+// The inner loops of text. FarBits is a column of pixels from bits: for
+// i = 0 to Count - 1 (none when Count is 0) it stores at Offset + i Stride
+// of Segment (16-bit sums) Set where Bits[i Step] & Mask is not 0 and, when
+// Opaque, Clear where it is 0 (nothing there otherwise): one byte store a
+// pixel, in that order, on every target. FarLookup is a row of Count bytes
+// (none when 0) at Offset, Offset + 1, ... looked up a word at a time: byte
+// m is byte (Start + m) & 1 (0 the low one) of the word
+//   Table[(From[(Start + m) >> 1] >> Shift) & Mask],
+// Start 0 or 1. Where both bytes of such a word lie in the row they are one
+// word store; a row that starts with a high byte or ends with a low one has
+// a byte store there: the same stores in address order on every target.
+// Count is at most 511; no word lies at offset 0xFFFF. Bits, From and Table
+// lie anywhere in the program's memory.
+inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
+                    uint16_t Step, uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear,
+                    bool Opaque);
+inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Start,
+                      uint16_t Count, uint8_t Shift, uint8_t Mask, const uint16_t *Table);
+
 // Floating-point rounding as where doubles are the hardware's own: on a
 // target whose unit forms values in a wider format (the 387's 64-bit
 // significand), DoublePrecision sets it to round every result of +, -, *,

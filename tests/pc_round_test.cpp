@@ -106,9 +106,9 @@ TEST_F(PcRoundTest, AsWrittenOverARandomRun) {
       ADD_FAILURE() << "v = " << std::hexfloat << v;
   };
   for (int32_t k = -2048; k <= 2048; ++k) {
-    const double half = k + 0.5;
-    for (double v : {half, nextafter(half, -1e9), nextafter(half, 1e9), static_cast<double>(k),
-                     nextafter(static_cast<double>(k), -1e9), nextafter(static_cast<double>(k), 1e9)})
+    const double half = k + 0.5, whole = k;
+    for (double v : {half, nextafter(half, -1e9), nextafter(half, 1e9), whole,
+                     nextafter(whole, -1e9), nextafter(whole, 1e9)})
       compare(v);
   }
   std::mt19937 random(2126);

@@ -383,6 +383,87 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
                    : "memory", "cc");
 }
 
+// The column of bits: FS the segment, ESI the bits, DI the offset, CX the
+// rows (loop counts CX: the code is 16-bit-addressed), BL the mask, DL the
+// set pixel's value, DH the clear one's; the strides stay where the
+// compiler keeps them. Five or six instructions a row, seven with the clear
+// pixels stored.
+__attribute__((always_inline)) inline void FarBits(uint16_t Segment, uint16_t Offset,
+                                                   uint16_t Stride, const uint8_t *Bits,
+                                                   uint16_t Step, uint16_t Count, uint8_t Mask,
+                                                   uint8_t Set, uint8_t Clear, bool Opaque) {
+  if (Count == 0) return;
+  uint32_t To = Offset, Left = Count, Scratch = Segment;
+  const uint32_t Values = Set | static_cast<uint32_t>(Clear) << 8, Next = Step;
+  if (Opaque)
+    __asm__ volatile("movw %%ax, %%fs\n"
+                     "1:\n\t"
+                     "movb %%dh, %%al\n\t"
+                     "testb %%bl, (%%esi)\n\t"
+                     "jz 2f\n\t"
+                     "movb %%dl, %%al\n"
+                     "2:\n\t"
+                     "movb %%al, %%fs:(%%di)\n\t"
+                     "addl %[step], %%esi\n\t"
+                     "addw %w[stride], %%di\n\t"
+                     "loop 1b"
+                     : "+a"(Scratch), "+S"(Bits), "+D"(To), "+c"(Left)
+                     : "b"(static_cast<uint32_t>(Mask)), "d"(Values), [stride] "g"(Stride),
+                       [step] "g"(Next)
+                     : "memory", "cc");
+  else
+    __asm__ volatile("movw %%ax, %%fs\n"
+                     "1:\n\t"
+                     "testb %%bl, (%%esi)\n\t"
+                     "jz 2f\n\t"
+                     "movb %%dl, %%fs:(%%di)\n"
+                     "2:\n\t"
+                     "addl %[step], %%esi\n\t"
+                     "addw %w[stride], %%di\n\t"
+                     "loop 1b"
+                     : "+a"(Scratch), "+S"(Bits), "+D"(To), "+c"(Left)
+                     : "b"(static_cast<uint32_t>(Mask)), "d"(Values), [stride] "g"(Stride),
+                       [step] "g"(Next)
+                     : "memory", "cc");
+}
+
+// The row looked up: ES the segment (put back after), ESI and EDI with the
+// string moves, CL the shift, CH the whole words, bits 16 and 17 of ECX a
+// first high byte and a last low byte, EBX the mask (it clears the rest of
+// EAX), EDX the table. Seven instructions a word.
+#define PC_LOOKUP                                                                                  \
+  "lodsb %%ds:(%%esi), %%al\n\t"                                                                   \
+  "shrb %%cl, %%al\n\t"                                                                            \
+  "andl %%ebx, %%eax\n\t"                                                                          \
+  "movw (%%edx,%%eax,2), %%ax\n\t"
+inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Start,
+                      uint16_t Count, uint8_t Shift, uint8_t Mask, const uint16_t *Table) {
+  if (Count == 0) return;
+  const uint32_t Lead = Start & 1, Rest = Count - Lead;
+  uint32_t To = Offset, Scratch = Segment;
+  uint32_t Counts = Shift | (Rest >> 1) << 8 | Lead << 16 | (Rest & 1) << 17;
+  __asm__ volatile("pushw %%es\n\t"
+                   "movw %%ax, %%es\n\t"
+                   "testl $0x10000, %%ecx\n\t"
+                   "jz 1f\n\t" PC_LOOKUP "movb %%ah, %%al\n\t"
+                   "stosb %%al, %%es:(%%edi)\n"
+                   "1:\n\t"
+                   "testb %%ch, %%ch\n\t"
+                   "jz 3f\n"
+                   "2:\n\t" PC_LOOKUP "stosw %%ax, %%es:(%%edi)\n\t"
+                   "decb %%ch\n\t"
+                   "jnz 2b\n"
+                   "3:\n\t"
+                   "testl $0x20000, %%ecx\n\t"
+                   "jz 4f\n\t" PC_LOOKUP "stosb %%al, %%es:(%%edi)\n"
+                   "4:\n\t"
+                   "popw %%es"
+                   : "+a"(Scratch), "+S"(From), "+D"(To), "+c"(Counts)
+                   : "b"(static_cast<uint32_t>(Mask)), "d"(Table)
+                   : "memory", "cc");
+}
+#undef PC_LOOKUP
+
 // The 387's precision control (bits 8 and 9 of its control word) at 53
 // bits; the control word as it was, to be loaded again. The control word
 // set, and the same with the rounding control at "toward zero" (bits 10

@@ -1,7 +1,7 @@
-// The texel and level runs and the row copy of the platform interface
-// (pc.h) for the targets whose stores go to the software adapter (the host
-// and the page): the plain loops of their formulas, through Poke8 and
-// Poke16, which their pc_target.h defines before it includes this.
+// The texel and level runs, the row copy and text's runs of the platform
+// interface (pc.h) for the targets whose stores go to the software adapter
+// (the host and the page): the plain loops of their formulas, through Poke8
+// and Poke16, which their pc_target.h defines before it includes this.
 #ifndef PLATFORM_HOST_PC_TEXELS_H
 #define PLATFORM_HOST_PC_TEXELS_H
 
@@ -81,6 +81,29 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
                      Offset = static_cast<uint16_t>(Offset + 2))
     Poke16(Segment, Offset, static_cast<uint16_t>(From[0] | From[1] << 8));
   if (Count > 0) Poke8(Segment, Offset, From[0]);
+}
+
+inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
+                    uint16_t Step, uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear,
+                    bool Opaque) {
+  for (uint16_t i = 0; i < Count; ++i, Offset = static_cast<uint16_t>(Offset + Stride)) {
+    if (Bits[i * Step] & Mask) Poke8(Segment, Offset, Set);
+    else if (Opaque) Poke8(Segment, Offset, Clear);
+  }
+}
+
+inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Start,
+                      uint16_t Count, uint8_t Shift, uint8_t Mask, const uint16_t *Table) {
+  if (Count == 0) return;
+  if (Start & 1) {
+    Poke8(Segment, Offset, static_cast<uint8_t>(Table[(*From++ >> Shift) & Mask] >> 8));
+    Offset = static_cast<uint16_t>(Offset + 1);
+    --Count;
+  }
+  for (; Count >= 2;
+       Count = static_cast<uint16_t>(Count - 2), Offset = static_cast<uint16_t>(Offset + 2))
+    Poke16(Segment, Offset, Table[(*From++ >> Shift) & Mask]);
+  if (Count > 0) Poke8(Segment, Offset, static_cast<uint8_t>(Table[(*From >> Shift) & Mask]));
 }
 
 } // namespace pc

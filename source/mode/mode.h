@@ -218,6 +218,14 @@ public:
   // each next glyph 8 columns on. Every byte 1 to 255 has its glyph. The
   // first form draws the glyphs' set pixels in Colour and leaves the rest;
   // the second fills the clear pixels of each 8 x 16 cell with Background.
+  // The string is drawn a plane at a time: every plane-0 pixel of its glyphs
+  // on the page, then plane 1, 2 and 3, each plane after one Map Mask write
+  // (none for a plane with no column of the string on the page), so at most
+  // four a string. Within a plane, the second form stores a row at a time
+  // from the top, left to right, a glyph's two pixels of the plane one word
+  // (a byte where the page's side cuts the pair); the first a column at a
+  // time, left to right, a store a set pixel from the top row down. The BIOS
+  // font is asked for once a string, each glyph's rows read from it once.
   void OutText(int16_t x, int16_t y, const char *Text, uint8_t Colour);
   void OutText(int16_t x, int16_t y, const char *Text, uint8_t Colour, uint8_t Background);
 

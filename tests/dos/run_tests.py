@@ -461,13 +461,15 @@ def texrow(com, work):
     row by plane (alone and a row's runs through RowRun) and their copy to
     video memory, compares the sides' texel coordinates in integers with
     the 387's arithmetic, then the shaded rows' runs of levels as the texel
-    runs, then the rows' whole numbers from doubles: nothing may differ."""
+    runs, then text's runs (pc::FarLookup, pc::FarBits), then the rows'
+    whole numbers from doubles: nothing may differ."""
     folder = os.path.join(work, "texrow")
     session(folder, com, ["TEXROW.COM"], ["TEXROW > ROWS.TXT"])
     got = text(os.path.join(folder, "ROWS.TXT"))
     m = re.fullmatch(r"TEXROW (\d+) runs, (\d+) differ\r\nTEXROW (\d+) row runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) rows of runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) edges, (\d+) differ\r\nTEXROW (\d+) level runs, (\d+) differ\r\n"
+                     r"TEXROW (\d+) text runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) roundings, (\d+) differ\r\n",
                      got or "")
     check(m is not None and int(m.group(1)) >= 1000 and m.group(2) == "0",
@@ -480,7 +482,9 @@ def texrow(com, work):
           "TexEdgeCoordinate on DOS gives what the 387's doubles give", repr(got))
     check(m is not None and int(m.group(9)) >= 1000 and m.group(10) == "0",
           "pc::FarLevels on DOS draws what its formula gives", repr(got))
-    check(m is not None and int(m.group(11)) >= 500000 and m.group(12) == "0",
+    check(m is not None and int(m.group(11)) >= 1000 and m.group(12) == "0",
+          "pc::FarLookup and pc::FarBits on DOS store what their formulas give", repr(got))
+    check(m is not None and int(m.group(13)) >= 500000 and m.group(14) == "0",
           "pc::Truncate, Ceiling and Nearest on the 387 give the host's whole numbers", repr(got))
 
 

@@ -37,6 +37,15 @@
 //
 //   TEXROW 1162 level runs, 0 differ
 //
+// Then text's two runs, drawn and read back as the others over a
+// background: pc::FarLookup (a row of bytes looked up a word at a time,
+// from a first high byte or not, every count from 0 to 81 from odd and even
+// offsets, then random ones) and pc::FarBits (a column of bits, with and
+// without the clear pixels, at strides and steps of every kind, the bytes
+// between the column's left as they were), against their formulas:
+//
+//   TEXROW 1000 text runs, 0 differ
+//
 // Then the whole numbers the rows take from their doubles, pc::Truncate (of
 // one double and of two), pc::Ceiling and pc::Nearest (the 387's control
 // words made once), with the doubles at 53 bits, against the C++ they
@@ -166,6 +175,53 @@ bool LevelRun(uint16_t At, int32_t Count) {
   uint32_t l = Level;
   for (int32_t i = 0; i < Count; ++i, l += Step)
     Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == (l >> 24);
+  return Same;
+}
+
+// One FarLookup row of Count bytes from At; whether every byte is as it should be.
+bool LookupRun(uint16_t At, uint16_t Start, uint16_t Count) {
+  uint8_t From[260];
+  uint16_t Table[0x12];
+  for (uint8_t &b : From)
+    b = static_cast<uint8_t>(Random());
+  for (uint16_t &w : Table)
+    w = static_cast<uint16_t>(Random());
+  const uint8_t Shift = static_cast<uint8_t>(Random() % 4);
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE,
+              static_cast<uint16_t>(Count + 2));
+  pc::FarLookup(pc::VIDEO_SEGMENT, At, From, Start, Count, Shift, 0x11, Table);
+  bool Same = pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1)) == 0xEE &&
+              pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + Count)) == 0xEE;
+  for (uint16_t m = 0; m < Count; ++m) {
+    const uint16_t n = static_cast<uint16_t>(Start + m);
+    const uint16_t Word = Table[(From[n >> 1] >> Shift) & 0x11];
+    Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + m)) ==
+                       static_cast<uint8_t>(n & 1 ? Word >> 8 : Word);
+  }
+  return Same;
+}
+
+// One FarBits column of Count pixels from At; whether every byte is as it should be.
+bool BitsRun(uint16_t At, uint16_t Stride, uint16_t Step, uint16_t Count, bool Opaque) {
+  uint8_t Bits[16 * 41];
+  for (uint8_t &b : Bits)
+    b = static_cast<uint8_t>(Random());
+  const uint8_t Mask = static_cast<uint8_t>(1 << Random() % 8);
+  const uint8_t Set = static_cast<uint8_t>(Random()), Clear = static_cast<uint8_t>(Random());
+  const uint16_t Span = static_cast<uint16_t>(Count * Stride + 1);
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1), 0xEE, Span);
+  pc::FarBits(pc::VIDEO_SEGMENT, At, Stride, Bits, Step, Count, Mask, Set, Clear, Opaque);
+  bool Same = pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - 1)) == 0xEE;
+  for (uint16_t i = 0; i + 1 < Span; ++i) {
+    uint8_t Want = 0xEE;
+    if (i % Stride == 0 && i / Stride < Count) {
+      if (Bits[i / Stride * Step] & Mask)
+        Want = Set;
+      else if (Opaque)
+        Want = Clear;
+    }
+    Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Want;
+  }
   return Same;
 }
 
@@ -326,6 +382,26 @@ int main() {
   for (int32_t k = 0; k < 1000; ++k, ++LevelRuns)
     LevelsDiffer += !LevelRun(static_cast<uint16_t>(1 + Random() % 0xFC00),
                               1 + static_cast<int32_t>(Random() % 80));
+  int32_t TextRuns = 0, TextDiffer = 0;
+  for (uint16_t Count = 0; Count <= 81; ++Count)
+    for (uint16_t Start = 0; Start < 2; ++Start)
+      for (uint16_t At = 100; At < 102; ++At, ++TextRuns)
+        TextDiffer += !LookupRun(At, Start, Count);
+  for (int32_t k = 0; k < 500; ++k, ++TextRuns)
+    TextDiffer += !LookupRun(static_cast<uint16_t>(1 + Random() % 0xFC00),
+                             static_cast<uint16_t>(Random() & 1),
+                             static_cast<uint16_t>(Random() % 512));
+  const uint16_t STRIDES[] = {1, 2, 80}, STEPS[] = {1, 41};
+  for (uint16_t Count = 0; Count <= 16; ++Count)
+    for (uint16_t Stride : STRIDES)
+      for (uint16_t Step : STEPS)
+        for (int32_t Opaque = 0; Opaque < 2; ++Opaque, ++TextRuns)
+          TextDiffer += !BitsRun(100, Stride, Step, Count, Opaque != 0);
+  for (int32_t k = 0; k < 500; ++k, ++TextRuns)
+    TextDiffer += !BitsRun(static_cast<uint16_t>(1 + Random() % 0xE000),
+                           static_cast<uint16_t>(1 + Random() % 320),
+                           static_cast<uint16_t>(1 + Random() % 41),
+                           static_cast<uint16_t>(Random() % 17), (Random() & 1) != 0);
   pc::SetVideoMode(0x03);
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
   printf("TEXROW %ld row runs, %ld differ\n", static_cast<long>(RowRuns),
@@ -337,9 +413,11 @@ int main() {
   printf("TEXROW %ld edges, %ld differ\n", static_cast<long>(Cases), static_cast<long>(Wrong));
   printf("TEXROW %ld level runs, %ld differ\n", static_cast<long>(LevelRuns),
          static_cast<long>(LevelsDiffer));
+  printf("TEXROW %ld text runs, %ld differ\n", static_cast<long>(TextRuns),
+         static_cast<long>(TextDiffer));
   int32_t Rounded = 0;
   const int32_t Off = Roundings(&Rounded);
   printf("TEXROW %ld roundings, %ld differ\n", static_cast<long>(Rounded), static_cast<long>(Off));
   return Differ != 0 || RowsDiffer != 0 || RunsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 ||
-         Off != 0;
+         TextDiffer != 0 || Off != 0;
 }
