@@ -140,6 +140,19 @@ inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, ui
 // do nothing. Nothing between them may form an EXTENDED value.
 inline uint16_t DoublePrecision();
 inline void RestorePrecision(uint16_t Saved);
+// Whole numbers from doubles between DoublePrecision and RestorePrecision
+// (on the 387 they use the control words DoublePrecision made), for |v|
+// below 2^31: Truncate(v) is static_cast<int32_t>(v), toward zero;
+// Ceiling(v) the least whole number not below v; Nearest(v) the nearest,
+// halves away from zero, as
+//   v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v)
+// gives it, the sum a double (so that the double just below 0.5 gives 1).
+inline int32_t Truncate(double v);
+// Two at once: *A = Truncate(a), *B = Truncate(b) (on the 387 one load of
+// each control word for both).
+inline void Truncate(double a, double b, int32_t *A, int32_t *B);
+inline int32_t Ceiling(double v);
+inline int32_t Nearest(double v);
 
 // A run of levels, the inner loop of a shaded row: FarLevels stores Count
 // pixels (none when Count < 1) at Offset, Offset + 1, ... of Segment;
@@ -258,6 +271,16 @@ const uint16_t VIDEO_SEGMENT = 0xA000;
 } // namespace pc
 
 #include "pc_target.h"
+
+namespace pc {
+
+// 0.5 - v is -(v - 0.5) to the bit (a double's rounding is the same either
+// side of 0), and truncation commutes with the sign: for v < 0 the formula
+// above is the truncation of v - 0.5, so the sum with a half of v's sign,
+// truncated, is it for every v.
+inline int32_t Nearest(double v) { return Truncate(v + (v >= 0 ? 0.5 : -0.5)); }
+
+} // namespace pc
 
 // The 387's extended format, in which the system forms its floating-point
 // expressions: pc::EXTENDED, with pc::EXTENDED_DIGITS significant bits (64).

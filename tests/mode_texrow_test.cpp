@@ -222,7 +222,8 @@ int32_t EdgeCoordinateInDoubles(int16_t from, int16_t change, int32_t down, int3
 }
 
 // Every edge up to 64 rows high, every change and row; the highest edges
-// with the largest changes; a seeded random run over the whole range.
+// with the largest changes; a seeded random run over the whole range, a
+// map's and a ramp's.
 TEST_F(ModeTexRowTest, EdgeCoordinateAsInDoubles) {
   size_t differ = 0, cases = 0;
   auto compare = [&](int16_t from, int16_t change, int32_t down, int32_t height) {
@@ -246,6 +247,16 @@ TEST_F(ModeTexRowTest, EdgeCoordinateAsInDoubles) {
     const int16_t change = static_cast<int16_t>(static_cast<int32_t>(random() % 1025) - from);
     compare(from, change, static_cast<int32_t>(random() % static_cast<uint32_t>(height + 1)), height);
   }
+  // A shaded polygon's sides: levels in sixteenths, 0 to 4080.
+  for (int k = 0; k < 300000; ++k) {
+    const int32_t height = 1 + static_cast<int32_t>(random() % 16383);
+    const int16_t from = static_cast<int16_t>(random() % 4081);
+    const int16_t change = static_cast<int16_t>(static_cast<int32_t>(random() % 4081) - from);
+    compare(from, change, static_cast<int32_t>(random() % static_cast<uint32_t>(height + 1)), height);
+  }
+  for (int16_t change : {-4080, 4080})
+    for (int32_t down = 0; down <= 16383; ++down)
+      compare(static_cast<int16_t>(change < 0 ? 4080 : 0), change, down, 16383);
   EXPECT_EQ(differ, 0u) << "of " << cases;
 }
 

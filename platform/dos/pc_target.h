@@ -574,16 +574,52 @@ inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, ui
 #undef PC_LOOKUP
 
 // The 387's precision control (bits 8 and 9 of its control word) at 53
-// bits; the control word as it was, to be loaded again.
+// bits; the control word as it was, to be loaded again. The control word
+// set, and the same with the rounding control at "toward zero" (bits 10
+// and 11), are kept for Truncate and Ceiling: RoundWords[0] to round as
+// the arithmetic does, [1] toward zero, [2] up.
+inline uint16_t RoundWords[3];
 inline uint16_t DoublePrecision() {
-  uint16_t Saved, Control;
+  uint16_t Saved;
   __asm__ volatile("fnstcw %0" : "=m"(Saved) : : "memory");
-  Control = static_cast<uint16_t>((Saved & ~0x0300u) | 0x0200u);
-  __asm__ volatile("fldcw %0" : : "m"(Control) : "memory");
+  const uint16_t Control = static_cast<uint16_t>((Saved & ~0x0300u) | 0x0200u);
+  RoundWords[0] = Control;
+  RoundWords[1] = static_cast<uint16_t>(Control | 0x0C00u);
+  RoundWords[2] = static_cast<uint16_t>((Control & ~0x0C00u) | 0x0800u);
+  __asm__ volatile("fldcw %0" : : "m"(RoundWords[0]) : "memory");
   return Saved;
 }
 inline void RestorePrecision(uint16_t Saved) {
   __asm__ volatile("fldcw %0" : : "m"(Saved) : "memory");
+}
+
+// The conversion with the control words made by DoublePrecision: three
+// instructions and the store (a conversion of the compiler's own reads the
+// control word, makes the truncating one and loads both, some seven). Not
+// volatile: the same v gives the same whole number, and RoundWords is read
+// through its operands, so that no conversion moves before the
+// DoublePrecision that made them.
+inline int32_t Truncate(double v) {
+  int32_t Whole;
+  __asm__("fldcw %2\n\tfistpl %0\n\tfldcw %3"
+          : "=m"(Whole)
+          : "t"(v), "m"(RoundWords[1]), "m"(RoundWords[0])
+          : "st");
+  return Whole;
+}
+inline void Truncate(double a, double b, int32_t *A, int32_t *B) {
+  __asm__("fldcw %4\n\tfistpl %1\n\tfistpl %0\n\tfldcw %5"
+          : "=m"(*A), "=m"(*B)
+          : "u"(a), "t"(b), "m"(RoundWords[1]), "m"(RoundWords[0])
+          : "st", "st(1)");
+}
+inline int32_t Ceiling(double v) {
+  int32_t Whole;
+  __asm__("fldcw %2\n\tfistpl %0\n\tfldcw %3"
+          : "=m"(Whole)
+          : "t"(v), "m"(RoundWords[2]), "m"(RoundWords[0])
+          : "st");
+  return Whole;
 }
 
 // BIOS and DOS services may change any 16-bit register they do not return

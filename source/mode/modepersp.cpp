@@ -8,9 +8,8 @@ namespace {
 
 const int32_t LEAST = -8192, MOST = 8191;
 
-int32_t Nearest(double v) {
-  return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
-}
+// Halves away from zero (pc.h); the doubles are at 53 bits.
+inline int32_t Nearest(double v) { return pc::Nearest(v); }
 
 const int32_t BIAS = 65536 / 128;
 inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
@@ -76,10 +75,7 @@ struct CROSSING {
   double x, uw, vw, w;
 };
 
-int32_t Ceiling(double v) {
-  const int32_t t = static_cast<int32_t>(v);
-  return t < v ? t + 1 : t;
-}
+inline int32_t Ceiling(double v) { return pc::Ceiling(v); }
 
 } // namespace
 

@@ -12,72 +12,14 @@ namespace {
 
 const int32_t LEAST = -8192, MOST = 8191;
 
-int32_t Nearest(double v) {
-  return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
-}
-
 // Levels are in sixteenths: a coordinate of 16 x 16.16 is one level.
 const int32_t LEVEL_SHIFT = 16 + 4;
 
-// A side's level (its U) Down rows below the upper vertex of its edge is
-// TexEdgeCoordinate's U0 x 65536 + Down x DU x 65536 / Height rounded to
-// the nearest, never a tie (texrow.h). Kept as the quotient and remainder
-// of that division, Whole and Part (0 <= Part < Height), it steps down the
-// edge by the quotient and remainder of DU x 65536, WholeStep and PartStep,
-// a carry from Part into Whole where Part reaches Height: no division a
-// row. The nearest is Whole, or Whole + 1 where 2 Part > Height. With DU
-// at most 4080 and Height below 2^14 every sum lies well within 32 bits.
-// The sides' V stays 0 (the ramp is a map one row high).
-struct LEVELSTEP {
-  int32_t Whole, Part;
-  int32_t WholeStep, PartStep;
-};
-
-// Both sides' levels, for the rows from their current ones down.
-__attribute__((noinline)) void StartLevels(const EDGESCAN *Sides, LEVELSTEP *Levels) {
-  for (int16_t s = 0; s < 2; ++s) {
-    const EDGESCAN &Side = Sides[s];
-    LEVELSTEP &Level = Levels[s];
-    const int32_t Height = Side.Denominator, Change = Side.DU * 65536;
-    Level.WholeStep = Change / Height;
-    Level.PartStep = Change % Height;
-    if (Level.PartStep < 0) {
-      Level.PartStep += Height;
-      --Level.WholeStep;
-    }
-    const int32_t Down = Height - Side.Rows, Parts = Down * Level.PartStep;
-    Level.Whole = Down * Level.WholeStep + Parts / Height;
-    Level.Part = Parts % Height;
-  }
-}
-
 // Both sides one row down, where both have two rows or more left on their
 // edges (else false, and nothing is stepped): the crossing as TexStepEdge
-// steps it, then the level.
-__attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides, LEVELSTEP *Levels) {
-  if (Sides[0].Rows < 2 || Sides[1].Rows < 2) return false;
-  for (int16_t s = 0; s < 2; ++s) {
-    EDGESCAN &Side = Sides[s];
-    LEVELSTEP &Level = Levels[s];
-    const int32_t Height = Side.Denominator;
-    --Side.Rows;
-    ++Side.Y;
-    Side.X = static_cast<int16_t>(Side.X + Side.XStep);
-    Side.Numerator += Side.NumeratorStep;
-    if (Side.Numerator >= Height) {
-      Side.Numerator -= Height;
-      ++Side.X;
-    }
-    Level.Whole += Level.WholeStep;
-    Level.Part += Level.PartStep;
-    if (Level.Part >= Height) {
-      Level.Part -= Height;
-      ++Level.Whole;
-    }
-    Side.U = Side.U0 * 65536 + Level.Whole + (2 * Level.Part > Height);
-  }
-  return true;
-}
+// steps it, then the level (the side's U, TexEdgeCoordinate: one division).
+// The sides' V stays 0 (the ramp is a map one row high).
+__attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides) { return TexStepBoth<false>(Sides); }
 
 // The row's span, its first pixel's level and the level's step come from
 // TexSpanU (TexSpan's U alone), as a textured row's U does: the same pixels,
@@ -203,22 +145,19 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
     Side.Shade = Base;
     Side.Transparent = 0;
     Side.Keyed = NumLevels;
-    Side.UAcross = Nearest(Across * 65536.0);
+    Side.UAcross = pc::Nearest(Across * 65536.0);
     Side.VAcross = 0;
     if (TexSetUpEdge(&Side, Top) == 0) return;
   }
   // The rows above the page draw nothing: the sides go down to row 0 at once.
   if (Sides[0].Y < 0 && (!TexSkipTo(&Sides[0], 0) || !TexSkipTo(&Sides[1], 0))) return;
   // Most rows stay on both sides' edges: stepped here, the rest by
-  // TexStepEdge, after which the levels' steps are set up again. A row
-  // whose crossings both lie left of column 0 has no pixel on the page
-  // (TexSpan's first pixel would lie at 0, its end at 0 or before).
-  LEVELSTEP Steps[2];
-  StartLevels(Sides, Steps);
+  // TexStepEdge. A row whose crossings both lie left of column 0 has no
+  // pixel on the page (TexSpan's first pixel would lie at 0, its end at 0 or
+  // before).
   for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
     if ((Sides[0].X & Sides[1].X) >= 0) ShadeRow(*this, &Sides[0], &Sides[1]);
-    if (StepWithinBoth(Sides, Steps)) continue;
+    if (StepWithinBoth(Sides)) continue;
     if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;
-    StartLevels(Sides, Steps);
   }
 }

@@ -9,11 +9,6 @@ const int32_t LEAST = -8192, MOST = 8191;
 
 int32_t Clamp(int32_t v, int32_t Low, int32_t High) { return v < Low ? Low : v > High ? High : v; }
 
-// Rounds to the nearest whole number, halves away from zero.
-int32_t Nearest(double v) {
-  return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
-}
-
 int16_t NextVertex(const EDGESCAN *Edge, int16_t Vertex) {
   int32_t Next = Vertex + Edge->Direction;
   if (Next == Edge->Count) Next = 0;
@@ -27,35 +22,8 @@ INTPOINT Texel(const EDGESCAN *Edge, int16_t i) {
           static_cast<int16_t>(Clamp(Edge->Texels[i].y, 0, Edge->Map->Height))};
 }
 
-// Down * Change * 65536 / Height lies 1/(2 Height) or more from a half (it
-// is a multiple of 2^16 over a Height below 2^14, so twice it over an odd
-// multiple of Height would need a power of two in Height beyond 2^13), and
-// the double arithmetic it replaces (Down / Height rounded, times Change
-// rounded, plus 0.5 rounded) is off by less than 2^-25 at 2^26: both round
-// to the same whole number. The quotient is truncated towards zero, its
-// remainder of the dividend's sign.
-inline int32_t EdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
-  const int64_t Dividend = static_cast<int64_t>(Down * Change) * 65536;
-  int32_t Quotient, Remainder;
-#if defined(__i386__)
-  // One instruction where the CPU has it (the 32-bit library's 64-bit
-  // division is a long call); the quotient fits in 32 bits, as above.
-  __asm__("idivl %3" : "=a"(Quotient), "=d"(Remainder) : "A"(Dividend), "rm"(Height) : "cc");
-#else
-  Quotient = static_cast<int32_t>(Dividend / Height);
-  Remainder = static_cast<int32_t>(Dividend % Height);
-#endif
-  if (2 * Remainder > Height) ++Quotient;
-  if (-2 * Remainder > Height) --Quotient;
-  return From * 65536 + Quotient;
-}
-
 // U and V for the row Denominator - Rows rows below the upper vertex.
-void Interpolate(EDGESCAN *Edge) {
-  const int32_t Down = Edge->Denominator - Edge->Rows;
-  Edge->U = EdgeCoordinate(Edge->U0, Edge->DU, Down, Edge->Denominator);
-  Edge->V = EdgeCoordinate(Edge->V0, Edge->DV, Down, Edge->Denominator);
-}
+void Interpolate(EDGESCAN *Edge) { TexInterpolate<true>(Edge); }
 
 // Where a pixel falls in the map. Texel coordinates carry a small error from
 // the stepping across a row (below 1/256 of a texel); 1/128 of a texel added
@@ -77,18 +45,14 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // more step, stays well inside 32 bits.
 // Quick: v is known to lie within the limits. The limits are a call of
 // their own, which keeps the code of the rows' set-up small (walk's .COM
-// has little room left).
-__attribute__((noinline)) double Held(double v) {
-  const double Far = 268435456.0;
-  return v < -Far ? -Far : v > Far ? Far : v;
-}
-inline int32_t Change(double v, bool Quick) { return Nearest(Quick ? v : Held(v)); }
+// has little room left). The caller rounds the change (Held keeps its sign).
+const double FAR = 268435456.0;
+__attribute__((noinline)) double Held(double v) { return v < -FAR ? -FAR : v > FAR ? FAR : v; }
+inline double Change(double v, bool Quick) { return Quick ? v : Held(v); }
+// Whether Most times Slope lies within Held's limits.
+inline bool Within(double Most, double Slope) { return Most * (Slope < 0 ? -Slope : Slope) <= FAR; }
 
 } // namespace
-
-int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
-  return EdgeCoordinate(From, Change, Down, Height);
-}
 
 void TexRowSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   pc::TexelSteps(DU, DV, Width, Shade);
@@ -151,17 +115,10 @@ namespace {
 
 // TexStepEdge for a side with two rows or more left on its edge: one row
 // down the same edge. A call of its own, as Held, for walk's room.
-__attribute__((noinline)) void StepWithin(EDGESCAN *Edge) {
-  --Edge->Rows;
-  ++Edge->Y;
-  Edge->X = static_cast<int16_t>(Edge->X + Edge->XStep);
-  Edge->Numerator += Edge->NumeratorStep;
-  if (Edge->Numerator >= Edge->Denominator) {
-    Edge->Numerator -= Edge->Denominator;
-    ++Edge->X;
-  }
-  Interpolate(Edge);
-}
+__attribute__((noinline)) void StepWithin(EDGESCAN *Edge) { TexStepWithin<true>(Edge); }
+
+// Both sides so, where both have two rows or more left (else false).
+__attribute__((noinline)) bool StepBoth(EDGESCAN *Sides) { return TexStepBoth<true>(Sides); }
 
 } // namespace
 
@@ -177,6 +134,49 @@ int16_t GRAPHICSMODE::TexStepEdge(EDGESCAN *Edge) {
 }
 
 namespace {
+
+// A row's steps and its planes' starts and first coordinates (TEXSPAN),
+// from its first pixel First, its end already in Span, the left crossing
+// From and the slopes: without V's work where VToo is false.
+// Every change is a slope times 4 or times Start - From, which is 0 or more
+// (Start is at least the left crossing rounded up, From the crossing itself:
+// Left->X plus a fraction below 1 - 2^-14): it has the slope's sign, and so
+// the half added before truncating does, which gives pc::Nearest of it
+// (pc.h). U and V go through one truncation of the pair.
+template <bool VToo, bool Quick>
+inline void Planes(TEXSPAN *Span, const EDGESCAN *Left, int32_t First, double From,
+                   double UAcross, double VAcross) {
+  const double UHalf = UAcross < 0 ? -0.5 : 0.5, VHalf = VAcross < 0 ? -0.5 : 0.5;
+  if (VToo)
+    pc::Truncate(Change(4 * UAcross, Quick) + UHalf, Change(4 * VAcross, Quick) + VHalf,
+                 &Span->UStep, &Span->VStep);
+  else
+    Span->UStep = pc::Truncate(Change(4 * UAcross, Quick) + UHalf), Span->VStep = 0;
+  const int32_t End = Span->End;
+  for (int32_t Plane = 0; Plane < 4; ++Plane) {
+    const int32_t Start = First + ((Plane - First) & 3);
+    Span->Start[Plane] = Start;
+    if (!VToo) Span->V[Plane] = 0;
+    if (Start >= End) continue;
+    const double Across = Start - From;
+    int32_t U, V = 0;
+    if (VToo)
+      pc::Truncate(Change(Across * UAcross, Quick) + UHalf,
+                   Change(Across * VAcross, Quick) + VHalf, &U, &V);
+    else
+      U = pc::Truncate(Change(Across * UAcross, Quick) + UHalf);
+    Span->U[Plane] = Left->U + U;
+    if (VToo) Span->V[Plane] = Left->V + V;
+  }
+}
+
+// The same with Change's limits, for the few rows that need them (cut at
+// the left of the page, or slivers with a steep slope): a call of its own,
+// both coordinates (a shaded row's V, 0, gives 0).
+__attribute__((noinline)) void HeldPlanes(TEXSPAN *Span, const EDGESCAN *Left, int32_t First,
+                                          double From, double UAcross, double VAcross) {
+  Planes<true, false>(Span, Left, First, From, UAcross, VAcross);
+}
 
 // The row's pixels run from the left crossing rounded up to the right one
 // rounded up, less one, as in the flat polygon. Across the row the texel
@@ -209,7 +209,7 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   // of a texel a pixel; closer ones take the polygon's. Compared exactly: the
   // whole columns differ by 2 or more, or by 1 and the right fraction is at
   // least the left one (fractions below 1, denominators below 2^14).
-  double UAcross = Left->UAcross, VAcross = VToo ? Left->VAcross : 0;
+  double UAcross, VAcross = 0;
   const int32_t Columns = Right->X - Left->X;
   const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
                                                         Left->Numerator * Right->Denominator);
@@ -219,6 +219,9 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
     // difference of the two converted is in doubles.
     UAcross = static_cast<double>(Right->U - Left->U) / (To - From);
     if (VToo) VAcross = static_cast<double>(Right->V - Left->V) / (To - From);
+  } else {
+    UAcross = Left->UAcross;
+    if (VToo) VAcross = Left->VAcross;
   }
   Span->End = End;
   Span->Row = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[y]);
@@ -226,21 +229,28 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   // not cut at the left) and the slopes are at most 2^26 (a row's own always
   // is, see Change, up to the rounding of the crossings), every coordinate
   // change below is at most 4 x 2^26 (plus far less than half a unit), where
-  // Change's limits give what Nearest gives: they are left out (Quick).
+  // Change's limits give what pc::Nearest gives: they are left out (Quick).
+  // First - From is at most 1 exactly where Left->X >= -1: First is the
+  // crossing rounded up where that is 0 or more (From lies 0 to 1 - 2^-14
+  // beyond Left->X, no nearer to Left->X + 1 in doubles), and 0 below,
+  // which lies within 1 of From for Left->X = -1 alone.
+  // Elsewhere (a row cut at the left, a sliver's slope), where every change
+  // is at most First + 4 - From times the slope, 2^28 or below, Change's
+  // limits do not bite either (the doubles' roundings keep the order).
   const double QUARTER = 67108864.0;
-  const bool Quick =
-      First - From <= 1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
-                                    (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
-  Span->UStep = Change(4 * UAcross, Quick);
-  Span->VStep = VToo ? Change(4 * VAcross, Quick) : 0;
-  for (int32_t Plane = 0; Plane < 4; ++Plane) {
-    const int32_t Start = First + ((Plane - First) & 3);
-    Span->Start[Plane] = Start;
-    if (!VToo) Span->V[Plane] = 0;
-    if (Start >= End) continue;
-    Span->U[Plane] = Left->U + Change((Start - From) * UAcross, Quick);
-    if (VToo) Span->V[Plane] = Left->V + Change((Start - From) * VAcross, Quick);
+  bool Quick = Left->X >= -1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
+                                         (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
+  if (!Quick) {
+    const double Most = First + 4 - From;
+    Quick = Within(Most, UAcross) && (!VToo || Within(Most, VAcross));
   }
+  if (!Quick) {
+    HeldPlanes(Span, Left, First, From, UAcross, VToo ? VAcross : 0);
+    if (!VToo)
+      for (int32_t Plane = 0; Plane < 4; ++Plane) Span->V[Plane] = 0;
+    return true;
+  }
+  Planes<VToo, true>(Span, Left, First, From, UAcross, VAcross);
   return true;
 }
 
@@ -447,11 +457,7 @@ void Polygon(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPOI
   for (int32_t y = Sides[0].Y; Sides[0].Y == y && Sides[1].Y == y && y < Mode.Length; ++y) {
     Row(Mode, &Sides[0], &Sides[1]);
     // Most rows stay on both sides' edges: stepped here, the rest by TexStepEdge.
-    if (Sides[0].Rows >= 2 && Sides[1].Rows >= 2) {
-      StepWithin(&Sides[0]);
-      StepWithin(&Sides[1]);
-      continue;
-    }
+    if (StepBoth(Sides)) continue;
     if (Mode.TexStepEdge(&Sides[0]) == 0 || Mode.TexStepEdge(&Sides[1]) == 0) break;
   }
 }

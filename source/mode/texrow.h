@@ -24,11 +24,8 @@
 
 #include <stdint.h>
 
+#include "mode/mode.h"
 #include "pc.h"
-
-struct EDGESCAN;
-struct TEXSPAN;
-class GRAPHICSMODE;
 
 void TexRowPlane(uint16_t At, int32_t Count, int32_t U, int32_t V, int32_t DU, int32_t DV,
                  const uint8_t *Texels, int32_t Width, uint8_t Shade);
@@ -40,11 +37,72 @@ void TexRowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *
 
 // A texel coordinate (16.16) of a side Down rows below its upper vertex, on
 // an edge Height rows high (1 to 16383; Down 0 to Height) along which it
-// changes by Change (-1024 to 1024) from From (0 to 1024):
+// changes by Change from From (From and From + Change 0 to 4080: a map's
+// texels, or a ramp's levels in sixteenths):
 //   From * 65536 + Down * Change * 65536 / Height, rounded to the nearest,
 // in integers, exactly: never a tie, and the same as the double precision
 // Nearest(Down / Height * Change * 65536.0) of the textured polygon's sides.
-int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height);
+//
+// Down * Change * 65536 / Height lies 1/(2 Height) or more from a half (it
+// is a multiple of 2^16 over a Height below 2^14, so twice it over an odd
+// multiple of Height would need a power of two in Height beyond 2^13), and
+// the double arithmetic it replaces (Down / Height rounded, times Change
+// rounded, plus 0.5 rounded) is off by less than 2^-25 at 2^28: both round
+// to the same whole number. With no tie, the nearest whole number is the
+// floor of
+//   (2^17 Sum + Height) / (2 Height),  Sum = From * Height + Down * Change,
+// where Sum, Height times a coordinate between the edge's two ends, lies in
+// 0 to 2^26: one unsigned division of a 64-bit dividend (below 2^43) with a
+// quotient below 2^28.
+inline int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
+  const uint32_t Sum = static_cast<uint32_t>(From * Height + Down * Change);
+  const uint32_t Twice = 2 * static_cast<uint32_t>(Height);
+  uint32_t Quotient;
+#if defined(__i386__)
+  // One instruction where the CPU has it (the 32-bit library's 64-bit
+  // division is a long call); Height < 2^17, so the sum is an OR.
+  uint32_t Remainder;
+  __asm__("divl %4"
+          : "=a"(Quotient), "=d"(Remainder)
+          : "0"(Sum << 17 | static_cast<uint32_t>(Height)), "1"(Sum >> 15), "rm"(Twice)
+          : "cc");
+#else
+  Quotient = static_cast<uint32_t>(((uint64_t{Sum} << 17) + static_cast<uint32_t>(Height)) / Twice);
+#endif
+  return static_cast<int32_t>(Quotient);
+}
+
+// A side's U, and its V with VToo (else V stays as it is), for its row
+// Denominator - Rows rows below the upper vertex of its edge.
+template <bool VToo> inline void TexInterpolate(EDGESCAN *Edge) {
+  const int32_t Down = Edge->Denominator - Edge->Rows;
+  Edge->U = TexEdgeCoordinate(Edge->U0, Edge->DU, Down, Edge->Denominator);
+  if (VToo) Edge->V = TexEdgeCoordinate(Edge->V0, Edge->DV, Down, Edge->Denominator);
+}
+
+// GRAPHICSMODE::TexStepEdge for a side with two rows or more left on its
+// edge: one row down the same edge, the crossing and then the coordinates
+// as TexInterpolate has them.
+template <bool VToo> inline void TexStepWithin(EDGESCAN *Edge) {
+  --Edge->Rows;
+  ++Edge->Y;
+  Edge->X = static_cast<int16_t>(Edge->X + Edge->XStep);
+  Edge->Numerator += Edge->NumeratorStep;
+  if (Edge->Numerator >= Edge->Denominator) {
+    Edge->Numerator -= Edge->Denominator;
+    ++Edge->X;
+  }
+  TexInterpolate<VToo>(Edge);
+}
+
+// A polygon's two sides one row down, where both have two rows or more left
+// on their edges; else false, and nothing is stepped.
+template <bool VToo> inline bool TexStepBoth(EDGESCAN *Sides) {
+  if (Sides[0].Rows < 2 || Sides[1].Rows < 2) return false;
+  TexStepWithin<VToo>(&Sides[0]);
+  TexStepWithin<VToo>(&Sides[1]);
+  return true;
+}
 
 // GRAPHICSMODE::TexSpan's row with U alone, for a shaded row (its V is 0 on
 // every side: a ramp is a map one row high): the same End, Row, Start, U

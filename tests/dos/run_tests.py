@@ -461,9 +461,9 @@ def texrow(com, work):
     row by plane (alone and a row's runs through RowRun) and their copy to
     video memory, compares the sides' texel coordinates in integers with
     the 387's arithmetic, then the shaded rows' runs of levels as the texel
-    runs, then text's runs (pc::FarLookup, pc::FarBits), then rows of four
-    planes in one call in the unchained mode, each plane read back: nothing
-    may differ."""
+    runs, then text's runs (pc::FarLookup, pc::FarBits), then the rows'
+    whole numbers from doubles, then rows of four planes in one call in the
+    unchained mode, each plane read back: nothing may differ."""
     folder = os.path.join(work, "texrow")
     session(folder, com, ["TEXROW.COM"], ["TEXROW > ROWS.TXT"])
     got = text(os.path.join(folder, "ROWS.TXT"))
@@ -471,6 +471,7 @@ def texrow(com, work):
                      r"TEXROW (\d+) rows of runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) edges, (\d+) differ\r\nTEXROW (\d+) level runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) text runs, (\d+) differ\r\n"
+                     r"TEXROW (\d+) roundings, (\d+) differ\r\n"
                      r"TEXROW (\d+) plane rows, (\d+) differ\r\n",
                      got or "")
     check(m is not None and int(m.group(1)) >= 1000 and m.group(2) == "0",
@@ -485,7 +486,9 @@ def texrow(com, work):
           "pc::FarLevels on DOS draws what its formula gives", repr(got))
     check(m is not None and int(m.group(11)) >= 1000 and m.group(12) == "0",
           "pc::FarLookup and pc::FarBits on DOS store what their formulas give", repr(got))
-    check(m is not None and int(m.group(13)) >= 1000 and m.group(14) == "0",
+    check(m is not None and int(m.group(13)) >= 500000 and m.group(14) == "0",
+          "pc::Truncate, Ceiling and Nearest on the 387 give the host's whole numbers", repr(got))
+    check(m is not None and int(m.group(15)) >= 1000 and m.group(16) == "0",
           "pc::FarTexelPlanes on DOS draws each plane's run into its plane and stops where a texel "
           "lies off the map", repr(got))
 

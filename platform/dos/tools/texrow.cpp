@@ -26,14 +26,14 @@
 // Then the sides' texel coordinates: TexEdgeCoordinate (integers, the
 // 386's 64-bit division) against the 387's arithmetic it replaces, on edges
 // of every height up to 48 with every change and row, and 200,000 random
-// ones; a line:
+// ones, then 100,000 of a ramp's levels (0 to 4080); a line:
 //
 //   TEXROW 1000000 edges, 0 differ
 //
 // Then the shaded rows' run, pc::FarLevels, drawn and read back as the
 // texel runs are, against its formula (pixel i the top byte of Level +
 // i Step): every count from 0 to 80 from odd and even offsets, then
-// random runs; a last line:
+// random runs; a line:
 //
 //   TEXROW 1162 level runs, 0 differ
 //
@@ -45,6 +45,15 @@
 // between the column's left as they were), against their formulas:
 //
 //   TEXROW 1000 text runs, 0 differ
+//
+// Then the whole numbers the rows take from their doubles, pc::Truncate (of
+// one double and of two), pc::Ceiling and pc::Nearest (the 387's control
+// words made once), with the doubles at 53 bits, against the C++ they
+// replace and, for the hard cases, their known answers: every half from
+// -4096 to 4096, every whole number, the doubles either side of each, then
+// random doubles of every magnitude up to 2^30; a last line:
+//
+//   TEXROW 500000 roundings, 0 differ
 //
 // Then a row's four planes in one call, pc::FarTexelPlanes, with the mode
 // unchained (chain-4 off, so that the Map Mask picks the planes a store
@@ -340,6 +349,79 @@ int32_t Edges(int32_t *Cases) {
     const int32_t Down = static_cast<int32_t>(Random() % static_cast<uint32_t>(Height + 1));
     Differ += TexEdgeCoordinate(From, Change, Down, Height) != InDoubles(From, Change, Down, Height);
   }
+  // A shaded polygon's sides: levels in sixteenths, 0 to 4080.
+  for (int32_t k = 0; k < 100000; ++k, ++*Cases) {
+    const int32_t Height = 1 + static_cast<int32_t>(Random() % 16383);
+    const int16_t From = static_cast<int16_t>(Random() % 4081);
+    const int16_t Change = static_cast<int16_t>(static_cast<int32_t>(Random() % 4081) - From);
+    const int32_t Down = static_cast<int32_t>(Random() % static_cast<uint32_t>(Height + 1));
+    Differ += TexEdgeCoordinate(From, Change, Down, Height) != InDoubles(From, Change, Down, Height);
+  }
+  return Differ;
+}
+
+// The doubles Steps units of the last place further from 0 than v (v not 0).
+double Away(double v, int32_t Steps) {
+  union {
+    double Value;
+    uint64_t Bits;
+  } Of;
+  Of.Value = v;
+  Of.Bits += static_cast<uint64_t>(static_cast<int64_t>(Steps));
+  return Of.Value;
+}
+
+// The rows' roundings as they were written before the platform's.
+int32_t NearestAsWritten(double v) {
+  return v >= 0 ? static_cast<int32_t>(v + 0.5) : -static_cast<int32_t>(0.5 - v);
+}
+int32_t CeilingAsWritten(double v) {
+  const int32_t t = static_cast<int32_t>(v);
+  return t < v ? t + 1 : t;
+}
+bool Rounds(double v) {
+  int32_t Pair[2];
+  pc::Truncate(v, 0.75 - v, &Pair[0], &Pair[1]);
+  return pc::Nearest(v) == NearestAsWritten(v) && pc::Ceiling(v) == CeilingAsWritten(v) &&
+         pc::Truncate(v) == static_cast<int32_t>(v) && Pair[0] == static_cast<int32_t>(v) &&
+         Pair[1] == static_cast<int32_t>(0.75 - v);
+}
+
+int32_t Roundings(int32_t *Cases) {
+  const uint16_t Saved = pc::DoublePrecision();
+  // The answers the host gives for the hardest: 0.5 - 2^-54 plus 0.5 is 1.
+  const double BELOW_HALF = 0.49999999999999994;
+  int32_t Differ = pc::Nearest(BELOW_HALF) != 1;
+  Differ += pc::Nearest(-BELOW_HALF) != -1;
+  Differ += pc::Nearest(2.5) != 3;
+  Differ += pc::Nearest(-2.5) != -3;
+  Differ += pc::Nearest(Away(2.5, -1)) != 2;
+  Differ += pc::Ceiling(-2.5) != -2;
+  Differ += pc::Truncate(-2.5) != -2;
+  Differ += pc::Ceiling(Away(7.0, 1)) != 8;
+  *Cases += 8;
+  for (int32_t k = -4096; k <= 4096; ++k) {
+    const double Half = k + 0.5, Whole = k;
+    const double Near[] = {Half, Away(Half, 1), Away(Half, -1), Whole, Away(Whole, k == 0 ? 0 : 1),
+                           Away(Whole, k == 0 ? 0 : -1)};
+    for (double v : Near) {
+      Differ += !Rounds(v);
+      ++*Cases;
+    }
+  }
+  while (*Cases < 500000) {
+    // A significand of 52 random bits, an exponent of -54 to 29, a sign.
+    union {
+      double Value;
+      uint64_t Bits;
+    } Of;
+    Of.Bits = (static_cast<uint64_t>(Random() & 0xFFFFF) << 32 | (Random() << 8 ^ Random())) |
+              static_cast<uint64_t>(1023 - 54 + Random() % 84) << 52 |
+              static_cast<uint64_t>(Random() & 1) << 63;
+    Differ += !Rounds(Of.Value);
+    ++*Cases;
+  }
+  pc::RestorePrecision(Saved);
   return Differ;
 }
 
@@ -447,8 +529,11 @@ int main() {
          static_cast<long>(LevelsDiffer));
   printf("TEXROW %ld text runs, %ld differ\n", static_cast<long>(TextRuns),
          static_cast<long>(TextDiffer));
+  int32_t Rounded = 0;
+  const int32_t Off = Roundings(&Rounded);
+  printf("TEXROW %ld roundings, %ld differ\n", static_cast<long>(Rounded), static_cast<long>(Off));
   printf("TEXROW %ld plane rows, %ld differ\n", static_cast<long>(PlaneRows),
          static_cast<long>(PlanesDiffer));
   return Differ != 0 || RowsDiffer != 0 || RunsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 ||
-         TextDiffer != 0 || PlanesDiffer != 0;
+         TextDiffer != 0 || Off != 0 || PlanesDiffer != 0;
 }
