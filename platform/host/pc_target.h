@@ -53,15 +53,6 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // Doubles are the hardware's own here.
 inline uint16_t DoublePrecision() { return 0; }
 inline void RestorePrecision(uint16_t) {}
-inline int32_t Truncate(double v) { return static_cast<int32_t>(v); }
-inline void Truncate(double a, double b, int32_t *A, int32_t *B) {
-  *A = static_cast<int32_t>(a);
-  *B = static_cast<int32_t>(b);
-}
-inline int32_t Ceiling(double v) {
-  const int32_t Whole = static_cast<int32_t>(v);
-  return Whole < v ? Whole + 1 : Whole;
-}
 
 inline void SetVideoMode(uint8_t Mode) { host::BiosSetVideoMode(Mode); }
 inline void SetDacBlock(uint16_t First, uint16_t Count, const uint8_t *Table) {

@@ -1,5 +1,5 @@
-// The texel and level runs, a row's four planes of texels, the row copy
-// and text's runs of the platform interface (pc.h) for the targets whose
+// The roundings, the texel and level runs, a row's four planes of texels,
+// the row copy and text's runs of the platform interface (pc.h) for the targets whose
 // stores go to the software adapter (the host and the page): the plain
 // loops of their formulas, through Poke8, Poke16 and Out16, which their
 // pc_target.h defines before it includes this.
@@ -9,6 +9,17 @@
 #include <stdint.h>
 
 namespace pc {
+
+// Doubles are the hardware's own here: the conversions are C++'s own.
+inline int32_t Truncate(double v) { return static_cast<int32_t>(v); }
+inline void Truncate(double a, double b, int32_t *A, int32_t *B) {
+  *A = static_cast<int32_t>(a);
+  *B = static_cast<int32_t>(b);
+}
+inline int32_t Ceiling(double v) {
+  const int32_t Whole = static_cast<int32_t>(v);
+  return Whole < v ? Whole + 1 : Whole;
+}
 
 struct TEXELSTEPS {
   int32_t DU, DV, Width;
