@@ -186,6 +186,28 @@ inline void TexelMoves(int32_t DU, int32_t DV) {
   "movb (%%ebx), %%" to "\n\t"                                                                     \
   "addb %c[sh], %%" to "\n\t"
 
+// A plane's run into the video segment (FS): EDI the offset in its low
+// half, minus the passes of four in its high half; EBX the first texel's
+// address, CX and DX the fractions; Tail the pixels after the passes. Two
+// pixels a word store, the last odd one a byte.
+#define PC_TEXEL_RUN                                                                               \
+  "testl $0xFFFF0000, %%edi\n\t"                                                                   \
+  "jz 2f\n"                                                                                        \
+  "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP                               \
+  "movw %%ax, %%fs:(%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah")                          \
+  PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"                                                      \
+  "addl $0x10004, %%edi\n\t"                                                                      \
+  "jnc 1b\n"                                                                                       \
+  "2:\n\t"                                                                                        \
+  "testb $2, %c[tail]\n\t"                                                                        \
+  "jz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP                            \
+  "movw %%ax, %%fs:(%%di)\n\t"                                                                    \
+  "addw $2, %%di\n"                                                                                \
+  "3:\n\t"                                                                                        \
+  "testb $1, %c[tail]\n\t"                                                                        \
+  "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"                                           \
+  "4:\n\t"
+
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels) {
   if (Count < 1) return;
@@ -197,22 +219,7 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
   const uint8_t *At = Texels + (V >> 16) * TexelRun.Width + (U >> 16);
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw %%ax, %%fs\n\t"
-                   "testl $0xFFFF0000, %%edi\n\t"
-                   "jz 2f\n"
-                   "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
-                   "movw %%ax, %%fs:(%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah")
-                       PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"
-                   "addl $0x10004, %%edi\n\t"
-                   "jnc 1b\n"
-                   "2:\n\t"
-                   "testb $2, %c[tail]\n\t"
-                   "jz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
-                   "movw %%ax, %%fs:(%%di)\n\t"
-                   "addw $2, %%di\n"
-                   "3:\n\t"
-                   "testb $1, %c[tail]\n\t"
-                   "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
-                   "4:\n\t"
+                   PC_TEXEL_RUN
                    "popl %%ebp"
                    : "+a"(Scratch), "+b"(At), "+c"(UPart), "+d"(VPart), "+D"(Dest)
                    : [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart),
@@ -291,22 +298,7 @@ inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t 
                    "movl %%ecx, %%ebx\n\t"
                    "sarl $16, %%ebx\n\t"
                    "addl %%ebp, %%ebx\n\t" // the first texel
-                   "testl $0xFFFF0000, %%edi\n\t"
-                   "jz 2f\n"
-                   "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
-                   "movw %%ax, %%fs:(%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah")
-                       PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"
-                   "addl $0x10004, %%edi\n\t"
-                   "jnc 1b\n"
-                   "2:\n\t"
-                   "testb $2, %c[tail]\n\t"
-                   "jz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
-                   "movw %%ax, %%fs:(%%di)\n\t"
-                   "addw $2, %%di\n"
-                   "3:\n\t"
-                   "testb $1, %c[tail]\n\t"
-                   "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
-                   "4:\n\t"
+                   PC_TEXEL_RUN
                    "popl %%edi\n"
                    "7:\n\t"
                    "incl %%edi\n\t"
@@ -433,6 +425,7 @@ __attribute__((always_inline)) inline void RowRun(uint8_t *Row, int32_t Count, i
 #undef PC_ROW_STEP
 #undef PC_ROW_TEXEL
 #undef PC_TEXEL_STEP
+#undef PC_TEXEL_RUN
 #undef PC_TEXEL
 
 // The level runs: the two pixels of a word from two sums a step apart,
