@@ -16,10 +16,15 @@
 #                         --profile, beside another build's WALK.COM;
 #                         "--only texture" runs only the textured cube (its
 #                         rates and profile, with --before beside that build's)
+#   make dos-count        a DOS program's instructions a frame by function,
+#                         booted in QEMU one instruction at a time (DOSBox's
+#                         fixed cycles are one an instruction): COUNT="WALK
+#                         --scene SMALL.SCN --frames 10" COUNT_ARGS="--frames
+#                         10 --file build/bin/SMALL.SCN --annotate RowRun"
 BENCH = build/bin/vga_bench
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
-.PHONY: bench bench-ci bench-callgrind bench-dos
+.PHONY: bench bench-ci bench-callgrind bench-dos dos-count
 
 bench: build
 	$(BENCH) $(BENCH_ARGS)
@@ -41,3 +46,9 @@ bench-dos: dos build
 	python3 bench/dosbox_bench.py --com $(DOS_DIR) --bin $(VGA_BIN) --work build/dos-bench $(BENCH_DOS_ARGS)
 
 TEST_STEPS += bench-ci
+
+COUNT ?= WIREDEMO --draw texture --frames 20
+COUNT_ARGS ?= --frames 20
+dos-count: dos
+	@scripts/deps.sh qemu-system-x86 || { echo "dos-count: QEMU is not available" >&2; exit 1; }
+	python3 bench/qemu_count.py --com $(DOS_DIR) --maps build/dos-obj --work build/dos-count $(COUNT_ARGS) "$(COUNT)"
