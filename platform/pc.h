@@ -111,6 +111,26 @@ inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const u
 inline void RowMap(const uint8_t *Texels);
 inline void RowRun(uint8_t *Row, int32_t Count, int32_t U, int32_t V, int32_t U1, int32_t V1);
 inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint16_t Count);
+// FarRowPlanes sends such a row to the page a plane at a time: the row's
+// pixel i (i = 0 to Count - 1, Count at most 4 ROW_PLANE) is column First
+// + i (First 0 to 3) of the page's row at Offset, in plane (First + i) & 3
+// at Offset + ((First + i) >> 2) of Segment. The planes are taken from
+// Plane on by Way (1 or -1) while they lie within 0 to 3; plane p has
+// pixels when Phase = (p - First) & 3 is below Count, and then, unless p
+// is Last, Out16(Port, Words[p]) and Last = p, then its (Count - Phase +
+// 3) >> 2 bytes Row[Phase * ROW_PLANE], ... at Offset + (p < First), ...
+// in address order (stores of one, two or four bytes: the same bytes on
+// every target). Last is the caller's record of the plane it selected
+// last (any other value: none yet), read and kept up to date in place.
+// Row lies in the program's segment; the bytes stored lie within Segment.
+struct ROWPLANES {
+  uint16_t Port;
+  uint16_t Offset;
+  int32_t First, Count, Way, Last;
+  uint16_t Words[4];
+  const uint8_t *Row;
+};
+inline void FarRowPlanes(uint16_t Segment, ROWPLANES *Row, int32_t Plane);
 
 // The inner loops of text. FarBits is a column of pixels from bits: for
 // i = 0 to Count - 1 (none when Count is 0) it stores at Offset + i Stride

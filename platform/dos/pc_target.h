@@ -485,6 +485,65 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
                    : "memory", "cc");
 }
 
+// A row's planes in one routine: EBX the row's description, EBP the plane,
+// ES the segment (put back after). For a plane with pixels: ESI its part of
+// the row, EDI its first byte (one further below First: the carry of the
+// comparison), ECX its bytes, then an odd byte, an odd word and the
+// doublewords with the string moves, in address order.
+inline void FarRowPlanes(uint16_t Segment, ROWPLANES *Row, int32_t Plane) {
+  uint32_t Scratch = Segment, At = static_cast<uint32_t>(Plane);
+  __asm__ volatile("pushl %%ebp\n\t"
+                   "pushw %%es\n\t"
+                   "movw %%ax, %%es\n\t"
+                   "movl %%ecx, %%ebp\n\t"
+                   "cmpl $4, %%ebp\n\t"
+                   "jae 9f\n"
+                   "1:\n\t"
+                   "movl %%ebp, %%eax\n\t"
+                   "subl %c[first](%%ebx), %%eax\n\t"
+                   "andl $3, %%eax\n\t" // Phase
+                   "movl %c[count](%%ebx), %%ecx\n\t"
+                   "subl %%eax, %%ecx\n\t"
+                   "jle 5f\n\t" // no pixels in this plane
+                   "imull %[plane], %%eax, %%esi\n\t"
+                   "addl %c[row](%%ebx), %%esi\n\t"
+                   "cmpl %c[last](%%ebx), %%ebp\n\t"
+                   "je 2f\n\t"
+                   "movl %%ebp, %c[last](%%ebx)\n\t"
+                   "movw %c[words](%%ebx,%%ebp,2), %%ax\n\t"
+                   "movw %c[port](%%ebx), %%dx\n\t"
+                   "outw %%ax, %%dx\n"
+                   "2:\n\t"
+                   "movzwl %c[offset](%%ebx), %%edi\n\t"
+                   "cmpl %c[first](%%ebx), %%ebp\n\t"
+                   "adcw $0, %%di\n\t"
+                   "addl $3, %%ecx\n\t"
+                   "shrl $2, %%ecx\n\t" // the plane's bytes
+                   "shrl $1, %%ecx\n\t"
+                   "jnc 3f\n\t"
+                   "movsb %%ds:(%%esi), %%es:(%%edi)\n"
+                   "3:\n\t"
+                   "shrl $1, %%ecx\n\t"
+                   "jnc 4f\n\t"
+                   "movsw %%ds:(%%esi), %%es:(%%edi)\n"
+                   "4:\n\t"
+                   "rep movsl %%ds:(%%esi), %%es:(%%edi)\n"
+                   "5:\n\t"
+                   "addl %c[way](%%ebx), %%ebp\n\t"
+                   "cmpl $4, %%ebp\n\t"
+                   "jb 1b\n"
+                   "9:\n\t"
+                   "popw %%es\n\t"
+                   "popl %%ebp"
+                   : "+a"(Scratch), "+c"(At)
+                   : "b"(Row), [plane] "i"(ROW_PLANE), [first] "i"(offsetof(ROWPLANES, First)),
+                     [count] "i"(offsetof(ROWPLANES, Count)), [row] "i"(offsetof(ROWPLANES, Row)),
+                     [last] "i"(offsetof(ROWPLANES, Last)), [words] "i"(offsetof(ROWPLANES, Words)),
+                     [port] "i"(offsetof(ROWPLANES, Port)),
+                     [offset] "i"(offsetof(ROWPLANES, Offset)), [way] "i"(offsetof(ROWPLANES, Way))
+                   : "edx", "esi", "edi", "memory", "cc");
+}
+
 // The column of bits: FS the segment, ESI the bits, DI the offset, CX the
 // rows (loop counts CX: the code is 16-bit-addressed), BL the mask, DL the
 // set pixel's value, DH the clear one's; the strides stay where the

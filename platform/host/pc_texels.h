@@ -115,6 +115,19 @@ inline void FarCopy(uint16_t Segment, uint16_t Offset, const uint8_t *From, uint
   if (Count > 0) Poke8(Segment, Offset, From[0]);
 }
 
+inline void FarRowPlanes(uint16_t Segment, ROWPLANES *Row, int32_t Plane) {
+  for (; Plane >= 0 && Plane < 4; Plane += Row->Way) {
+    const int32_t Phase = (Plane - Row->First) & 3;
+    if (Phase >= Row->Count) continue;
+    if (Plane != Row->Last) {
+      Row->Last = Plane;
+      Out16(Row->Port, Row->Words[Plane]);
+    }
+    FarCopy(Segment, static_cast<uint16_t>(Row->Offset + (Plane < Row->First)),
+            Row->Row + Phase * ROW_PLANE, static_cast<uint16_t>((Row->Count - Phase + 3) >> 2));
+  }
+}
+
 inline void FarBits(uint16_t Segment, uint16_t Offset, uint16_t Stride, const uint8_t *Bits,
                     uint16_t Step, uint16_t Count, uint8_t Mask, uint8_t Set, uint8_t Clear,
                     bool Opaque) {

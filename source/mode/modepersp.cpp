@@ -75,8 +75,6 @@ struct CROSSING {
   double x, uw, vw, w;
 };
 
-inline int32_t Ceiling(double v) { return pc::Ceiling(v); }
-
 } // namespace
 
 void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
@@ -102,9 +100,13 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
   // The values of an edge that hold for every row it crosses, for the
   // first and the second edge found on a row: kept from row to row (the
   // edges of a row change only at the rows of vertices). Below: the row
-  // below the edge's lower end.
+  // below the edge's lower end. Round gives the crossing's column in
+  // integers: (y - ay) dx / dy has dx's sign (or is 0), so that C's
+  // division, toward 0, of (y - ay) dx + Round by dy is the least whole
+  // number not below it with Round = dy - 1 (dy > 0) or dy + 1 (dy < 0)
+  // where dx > 0, else 0.
   struct EDGE {
-    int32_t From, Below, ax, ay, dx, dy;
+    int32_t From, Below, ax, ay, dx, dy, Round;
     double w, dw, uw, duw, vw, dvw;
   } Kept[2];
   Kept[0].From = Kept[1].From = -1;
@@ -129,7 +131,11 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
   // 2 is exact, so each sum, product and quotient is the one without the
   // factor times 65536, and u / z over 1 / z is at once the 16.16 value.
   const uint16_t Precision = pc::DoublePrecision();
-  int32_t Mask = 0; // the Map Mask this call wrote last (0: none yet)
+  pc::ROWPLANES Planes; // the rows' copies to the page; Last: no plane selected yet
+  Planes.Port = MAPMASKPORT;
+  for (int16_t k = 0; k < 4; ++k) Planes.Words[k] = MAPMASKWORD(static_cast<int16_t>(1 << k));
+  Planes.Row = Row;
+  Planes.Last = -1;
   pc::TexelSteps(0, 0, MapWidth, static_cast<uint8_t>(Shade));
   pc::RowMap(Map->Texels);
   for (int32_t y = First; y < End; ++y) {
@@ -152,6 +158,7 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
         e.ay = a.y;
         e.dx = b.x - a.x;
         e.dy = b.y - a.y;
+        e.Round = e.dx > 0 ? (Down ? e.dy - 1 : e.dy + 1) : 0;
         e.w = wa;
         e.dw = wb - wa;
         const double ua = Texels[i].x * 65536.0, ub = Texels[ib].x * 65536.0;
@@ -165,6 +172,20 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     }
     Held = Found == 2;
     if (!Held) continue;
+    // The columns first, in integers: the crossing's column x = ax + (y -
+    // ay) dx / dy below is the double nearest that quotient's sum (|dy|
+    // and |dx| below 2^14), which lies at least 1 / |dy| from a whole
+    // number unless it is one, far more than the two roundings move it:
+    // Ceiling(x) is the integers' one. So the rows with no pixel on the
+    // page (half of walk's) take no doubles, and the left crossing is the
+    // one with the lesser column (where the columns are the same, the row
+    // has no pixel).
+    const int32_t C0 = Kept[0].ax + ((y - Kept[0].ay) * Kept[0].dx + Kept[0].Round) / Kept[0].dy;
+    const int32_t C1 = Kept[1].ax + ((y - Kept[1].ay) * Kept[1].dx + Kept[1].Round) / Kept[1].dy;
+    const int32_t Left = C1 < C0;
+    const int32_t XLeft = Left ? C1 : C0, XRight = Left ? C0 : C1;
+    const int32_t From = XLeft < 0 ? 0 : XLeft, To = XRight > Width ? Width : XRight;
+    if (From >= To) continue;
     for (int32_t k = 0; k < 2; ++k) {
       const EDGE &e = Kept[k];
       const double t = static_cast<double>(y - e.ay) / e.dy;
@@ -176,14 +197,7 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     }
     // The left one and the right one (pointers: a copied structure is a
     // call of the run-time's memcpy on DOS).
-    const CROSSING *L = &Side[0], *R = &Side[1];
-    if (R->x < L->x) {
-      L = &Side[1];
-      R = &Side[0];
-    }
-    const int32_t XLeft = Ceiling(L->x), XRight = Ceiling(R->x);
-    const int32_t From = XLeft < 0 ? 0 : XLeft, To = XRight > Width ? Width : XRight;
-    if (From >= To) continue;
+    const CROSSING *L = &Side[Left], *R = &Side[1 - Left];
     const double Span = R->x - L->x;
     const double dw = Span > 0 ? (R->w - L->w) / Span : 0;
     const double duw = Span > 0 ? (R->uw - L->uw) / Span : 0;
@@ -216,7 +230,8 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
     // the next run.
     // Every run starts a plane's pass (its first pixel at a multiple of 4
     // from the row's first) when Run is a multiple of 4; else only the
-    // first is sure to.
+    // first is sure to. In: the run's first texel lies in the map and the
+    // run starts a pass.
     const bool Passes = (Run & 3) == 0;
     int32_t U, V;
     At(From, U, V);
@@ -241,23 +256,14 @@ void GRAPHICSMODE::RenderPerspective(int16_t n, const INTPOINT *Points, const IN
       Into += Run >> 2;
     }
     // Each plane's pixels of the row are consecutive bytes, and so is its
-    // part of Row: two a word store. A plane below the first column's
-    // starts a byte further.
-    const uint16_t Line = static_cast<uint16_t>(Offset + ScanTable[y] + (From >> 2));
-    const int32_t First = From & 3;
-    // The planes go 0 to 3 on even rows and 3 to 0 on odd ones, so that a
-    // row's first plane is often the last one's and its Map Mask is there.
-    const int32_t Count = To - From, Way = y & 1 ? -1 : 1;
-    for (int32_t k = 0, Plane = y & 1 ? 3 : 0; k < 4; ++k, Plane += Way) {
-      const int32_t Phase = (Plane - First) & 3;
-      if (Phase >= Count) continue;
-      if (Mask != 1 << Plane) {
-        Mask = 1 << Plane;
-        MAPMASK(static_cast<int16_t>(Mask));
-      }
-      pc::FarCopy(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Line + (Plane < First)),
-                  Row + Phase * pc::ROW_PLANE, static_cast<uint16_t>((Count - Phase + 3) >> 2));
-    }
+    // part of Row: one platform call for the four. The planes go 0 to 3 on
+    // even rows and 3 to 0 on odd ones, so that a row's first plane is
+    // often the last one's and its Map Mask is there.
+    Planes.Offset = static_cast<uint16_t>(Offset + ScanTable[y] + (From >> 2));
+    Planes.First = From & 3;
+    Planes.Count = To - From;
+    Planes.Way = y & 1 ? -1 : 1;
+    pc::FarRowPlanes(pc::VIDEO_SEGMENT, &Planes, y & 1 ? 3 : 0);
   }
   pc::RestorePrecision(Precision);
 }
