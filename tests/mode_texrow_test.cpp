@@ -402,3 +402,73 @@ TEST_F(ModeTexRowTest, SpanAsInDoubles) {
 }
 
 } // namespace
+
+// pc::FarRowPlanes, a row laid out by plane sent to the page: every plane's
+// bytes where its columns lie (the row's pixel i at column first + i), the
+// bytes either side of the row untouched, a Map Mask write before each
+// plane with pixels unless it is the one selected last, the planes in the
+// row's order. Every first column's phase with lengths 0 to 320 both ways
+// from offsets odd and even, with and without a plane already selected.
+TEST_F(ModeTexRowTest, RowPlanesAsTheFormula) {
+  std::vector<uint8_t> row(4 * pc::ROW_PLANE);
+  uint32_t seed = 77;
+  for (uint8_t &b : row) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(seed >> 16);
+  }
+  const uint8_t background[4] = {0xEE, 0x11, 0x22, 0x33};
+  const int32_t counts[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 64, 125, 318, 319, 320};
+  for (int32_t first = 0; first < 4; ++first)
+    for (int32_t count : counts)
+      for (int32_t way : {1, -1})
+        for (int32_t last : {-1, 0, 3})
+          for (uint16_t offset : {uint16_t(1000), uint16_t(1001), uint16_t(0xFFA0)}) {
+            const std::string what = "first " + std::to_string(first) + " count " +
+                                     std::to_string(count) + " way " + std::to_string(way) +
+                                     " last " + std::to_string(last) + " offset " +
+                                     std::to_string(offset);
+            Fill(background, 0, 0x10000);
+            pc::ROWPLANES planes;
+            planes.Port = GRAPHICSMODE::MAPMASKPORT;
+            for (int16_t k = 0; k < 4; ++k)
+              planes.Words[k] = GRAPHICSMODE::MAPMASKWORD(static_cast<int16_t>(1 << k));
+            planes.Row = row.data();
+            planes.Offset = offset;
+            planes.First = first;
+            planes.Count = count;
+            planes.Way = way;
+            planes.Last = last;
+            if (last >= 0) mode.MAPMASK(static_cast<int16_t>(1 << last));
+            StartTrace();
+            pc::FarRowPlanes(pc::VIDEO_SEGMENT, &planes, way > 0 ? 0 : 3);
+            const std::vector<vga::Event> events = Own();
+            std::vector<int32_t> selected, want;
+            int32_t now = last;
+            for (int32_t k = 0; k < 4; ++k) {
+              const int32_t p = way > 0 ? k : 3 - k;
+              if (((p - first) & 3) >= count || p == now) continue;
+              want.push_back(p);
+              now = p;
+            }
+            for (const vga::Event &e : events)
+              if (e.kind == vga::Event::Out && e.where == GRAPHICSMODE::MAPMASKPORT) {
+                const uint32_t mask = e.value >> 8;
+                ASSERT_EQ(e.width, 2) << what;
+                ASSERT_EQ(e.value & 0xFF, 2u) << what;
+                ASSERT_TRUE(mask == 1 || mask == 2 || mask == 4 || mask == 8) << what;
+                selected.push_back(mask == 1 ? 0 : mask == 2 ? 1 : mask == 4 ? 2 : 3);
+              }
+            EXPECT_EQ(selected, want) << what << ": the planes selected";
+            EXPECT_EQ(planes.Last, now) << what << ": the plane selected last";
+            size_t differ = 0;
+            for (int32_t x = -8; x < count + 8; ++x) {
+              const int32_t column = first + x, p = column & 3;
+              const uint32_t at = static_cast<uint32_t>(offset + (column >> 2)) & 0xFFFF;
+              const uint8_t expected =
+                  x >= 0 && x < count ? row[static_cast<size_t>((x & 3) * pc::ROW_PLANE + (x >> 2))]
+                                      : background[p];
+              differ += Plane(p, at) != expected;
+            }
+            EXPECT_EQ(differ, 0u) << what << ": bytes that differ";
+          }
+}

@@ -65,6 +65,15 @@
 //
 //   TEXROW 3544 plane rows, 0 differ
 //
+// Then a row laid out by plane sent to the page in one call,
+// pc::FarRowPlanes, in the same unchained mode: every first column's phase,
+// lengths from 0 to 320 both ways from odd and even offsets, with and
+// without a plane selected before, then random ones; each plane read back
+// (its bytes and those either side) and the plane the call says it
+// selected last:
+//
+//   TEXROW 2000 row planes, 0 differ
+//
 // The maps come from the heap (the 256 x 256 one beyond the program's
 // segment where there is memory there): the loop reaches them with 32-bit
 // addresses.
@@ -171,6 +180,47 @@ bool RowOfRuns(const uint8_t *Texels, int32_t m, int32_t Count, int32_t Run, uin
     V = V1;
   }
   for (int32_t i = 0; i < GUARD + SIZE + GUARD; ++i) Same = Same && Row[i] == 0xEE;
+  return Same;
+}
+
+// A row of Count pixels from column First (0 to 3) at At through
+// FarRowPlanes, the planes from 0 up (Way 1) or 3 down (-1), Last the plane
+// selected before (-1: none); whether every plane's bytes are as they should
+// be and the plane it selected last is the last one with pixels.
+bool RowPlanes(uint16_t At, int32_t First, int32_t Count, int32_t Way, int32_t Last) {
+  const int32_t GUARD = 2;
+  uint8_t Row[4 * pc::ROW_PLANE];
+  for (uint8_t &b : Row) b = static_cast<uint8_t>(Random());
+  pc::Out16(0x3C4, 0x0F02);
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - GUARD), 0xEE,
+              static_cast<uint16_t>(pc::ROW_PLANE + 1 + 2 * GUARD));
+  if (Last >= 0) pc::Out16(0x3C4, static_cast<uint16_t>(0x0100 << Last | 2));
+  pc::ROWPLANES Planes;
+  Planes.Port = 0x3C4;
+  for (int32_t k = 0; k < 4; ++k) Planes.Words[k] = static_cast<uint16_t>(0x0100 << k | 2);
+  Planes.Row = Row;
+  Planes.Offset = At;
+  Planes.First = First;
+  Planes.Count = Count;
+  Planes.Way = Way;
+  Planes.Last = Last;
+  pc::FarRowPlanes(pc::VIDEO_SEGMENT, &Planes, Way > 0 ? 0 : 3);
+  int32_t Now = Last;
+  for (int32_t k = 0; k < 4; ++k) {
+    const int32_t p = Way > 0 ? k : 3 - k;
+    if (((p - First) & 3) < Count) Now = p;
+  }
+  bool Same = Planes.Last == Now;
+  for (int32_t p = 0; p < 4; ++p) {
+    pc::Out16(0x3CE, static_cast<uint16_t>(p << 8 | 4));
+    for (int32_t i = -GUARD; i < pc::ROW_PLANE + 1 + GUARD; ++i) {
+      // Column 4 i + p: the row's pixel 4 i + p - First.
+      const int32_t x = 4 * i + p - First;
+      const uint8_t Want =
+          x >= 0 && x < Count ? Row[(x & 3) * pc::ROW_PLANE + (x >> 2)] : static_cast<uint8_t>(0xEE);
+      Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Want;
+    }
+  }
   return Same;
 }
 
@@ -516,6 +566,17 @@ int main() {
         !PlaneRow(Maps[k % MAPS], k % MAPS, static_cast<uint16_t>(4 + Random() % 0xFC00),
                   static_cast<int32_t>(Random() % 4), static_cast<int32_t>(Random() % 157),
                   static_cast<int32_t>(Random() % 5), static_cast<uint8_t>(Random()));
+  int32_t RowPlaneCases = 0, RowPlanesDiffer = 0;
+  for (int32_t First = 0; First < 4; ++First)
+    for (int32_t Count = 0; Count <= 4 * pc::ROW_PLANE; Count += 1 + Count / 8)
+      for (int32_t Way = -1; Way <= 1; Way += 2)
+        for (uint16_t At = 300; At < 302; ++At, ++RowPlaneCases)
+          RowPlanesDiffer += !RowPlanes(At, First, Count, Way, (Count & 4) ? -1 : (Count & 3));
+  for (int32_t k = 0; k < 1000; ++k, ++RowPlaneCases)
+    RowPlanesDiffer += !RowPlanes(static_cast<uint16_t>(4 + Random() % 0xFC00),
+                                  static_cast<int32_t>(Random() % 4),
+                                  static_cast<int32_t>(Random() % 321), Random() & 1 ? 1 : -1,
+                                  static_cast<int32_t>(Random() % 5) - 1);
   pc::SetVideoMode(0x03);
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
   printf("TEXROW %ld row runs, %ld differ\n", static_cast<long>(RowRuns),
@@ -534,6 +595,8 @@ int main() {
   printf("TEXROW %ld roundings, %ld differ\n", static_cast<long>(Rounded), static_cast<long>(Off));
   printf("TEXROW %ld plane rows, %ld differ\n", static_cast<long>(PlaneRows),
          static_cast<long>(PlanesDiffer));
+  printf("TEXROW %ld row planes, %ld differ\n", static_cast<long>(RowPlaneCases),
+         static_cast<long>(RowPlanesDiffer));
   return Differ != 0 || RowsDiffer != 0 || RunsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 ||
-         TextDiffer != 0 || Off != 0 || PlanesDiffer != 0;
+         TextDiffer != 0 || Off != 0 || PlanesDiffer != 0 || RowPlanesDiffer != 0;
 }
