@@ -22,13 +22,14 @@ inline int32_t TexelIndex(int32_t Fixed, int32_t Size) {
 // Steps - 1, all lie in the map's Size: the first and the last decide. The
 // last is worked out in 32 bits where it cannot wrap (the first in the map,
 // below 2^26, and (Steps - 1) |Step| below 2^9 2^21 = 2^30), else in 64
-// (a call of its own: the quick case is inline). Each bound is one unsigned
-// comparison: a value below 0 is one at 2^31 or more.
+// (a call of its own). Each bound is one unsigned comparison: a value below
+// 0 is one at 2^31 or more. A call of its own too (RunOfTexels asks at
+// each pass of a run that it clamps).
 __attribute__((noinline)) bool WithinWide(int32_t From, int32_t Steps, int32_t Step, int32_t High) {
   const int64_t Last = From + static_cast<int64_t>(Steps - 1) * Step;
   return Last >= 0 && Last < High;
 }
-inline bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
+__attribute__((noinline)) bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
   const int32_t High = Size << 16;
   const int32_t From = static_cast<int32_t>(static_cast<uint32_t>(First) + BIAS);
   if (static_cast<uint32_t>(From) >= static_cast<uint32_t>(High)) return false;
@@ -40,32 +41,41 @@ inline bool Within(int32_t First, int32_t Steps, int32_t Step, int32_t Size) {
 // Steps texels of a row from (U, V), each next one (UStep, VStep) further
 // (16.16), each plus Shade, into the row's pixels At, At + 1, ..., which
 // lie by plane: pixel x of the row at Row[(x & 3) * ROW_PLANE + (x >> 2)].
-// A run that starts a plane's pass (At a multiple of 4) and whose texels all
-// lie in the map goes through the platform's loop without the clamp (the
-// map's width and the shade set by the caller's TexelSteps). The runs
-// whose two ends both lie in the map do not come here (RowRun). A call
-// of its own: these runs are few, and the run loop keeps its registers.
+// From the first pixel that starts a plane's pass whose texel and the
+// run's last lie in the map (then all between do) to the run's end, the
+// pixels go through the platform's loop without the clamp (the map's width
+// and the shade set by the caller's TexelSteps); the pixels before it
+// (the texels off the map at a run's start, a few at most) take the clamp,
+// and so does the whole run where its last texel lies off the map (each
+// pass's first pixel asks again: Within is a call, so that this stays
+// small). The runs whose two ends both lie in the map do not come here
+// (RowRun). A call of its own: these runs are few, and the run loop keeps
+// its registers.
 __attribute__((noinline)) void RunOfTexels(uint8_t *Row, int32_t At, int32_t Steps, int32_t U,
                                            int32_t V, int32_t UStep, int32_t VStep,
                                            const uint8_t *Texels, int32_t MapWidth,
                                            int32_t MapHeight, uint8_t Shade) {
-  if ((At & 3) == 0 && Within(U, Steps, UStep, MapWidth) && Within(V, Steps, VStep, MapHeight)) {
-    pc::TexelMoves(UStep, VStep);
-    pc::RowTexels(Row + (At >> 2), Steps, U + BIAS, V + BIAS, Texels);
-    return;
-  }
   // Pixel At's byte, then each next one's: the next plane's part of the
   // row, or after the last plane the first one's next byte.
-  uint8_t *To = Row + (At & 3) * pc::ROW_PLANE + (At >> 2);
-  for (int32_t k = 0, Plane = At & 3; k < Steps; ++k, U += UStep, V += VStep) {
-    *To = static_cast<uint8_t>(
-        Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
-    if (++Plane < 4) {
-      To += pc::ROW_PLANE;
-    } else {
-      Plane = 0;
-      To -= 3 * pc::ROW_PLANE - 1;
+  int32_t Plane = At & 3, k = 0;
+  uint8_t *To = Row + Plane * pc::ROW_PLANE + (At >> 2);
+  while (k < Steps) {
+    if (Plane == 0 && Within(U, Steps - k, UStep, MapWidth) &&
+        Within(V, Steps - k, VStep, MapHeight)) {
+      pc::TexelMoves(UStep, VStep);
+      pc::RowTexels(To, Steps - k, U + BIAS, V + BIAS, Texels);
+      return;
     }
+    do {
+      *To = static_cast<uint8_t>(
+          Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)] + Shade);
+      ++k;
+      U += UStep;
+      V += VStep;
+      To += pc::ROW_PLANE;
+    } while (++Plane < 4 && k < Steps);
+    Plane = 0;
+    To -= 4 * pc::ROW_PLANE - 1;
   }
 }
 
