@@ -72,7 +72,7 @@
 // (its bytes and those either side) and the plane the call says it
 // selected last:
 //
-//   TEXROW 2000 row planes, 0 differ
+//   TEXROW 1576 row planes, 0 differ
 //
 // The maps come from the heap (the 256 x 256 one beyond the program's
 // segment where there is memory there): the loop reaches them with 32-bit
