@@ -153,6 +153,11 @@ inline int32_t Truncate(double v);
 inline void Truncate(double a, double b, int32_t *A, int32_t *B);
 inline int32_t Ceiling(double v);
 inline int32_t Nearest(double v);
+// Whole + Numerator / Denominator in doubles, as
+//   Whole + static_cast<double>(Numerator) / Denominator
+// gives it (Denominator not 0), between DoublePrecision and RestorePrecision;
+// on the 387 from the three in memory, one instruction each.
+inline double Crossing(const int16_t &Whole, const int32_t &Numerator, const int32_t &Denominator);
 
 // A run of levels, the inner loop of a shaded row: FarLevels stores Count
 // pixels (none when Count < 1) at Offset, Offset + 1, ... of Segment;

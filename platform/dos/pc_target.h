@@ -615,6 +615,14 @@ inline int32_t Ceiling(double v) {
   return Whole;
 }
 
+inline double Crossing(const int16_t &Whole, const int32_t &Numerator, const int32_t &Denominator) {
+  double Sum;
+  __asm__("fildl %1\n\tfidivl %2\n\tfiadds %3"
+          : "=t"(Sum)
+          : "m"(Numerator), "m"(Denominator), "m"(Whole), "m"(RoundWords[0]));
+  return Sum;
+}
+
 // BIOS and DOS services may change any 16-bit register they do not return
 // a result in (some video BIOSes change BP, SI and DI), so every call saves
 // the 32-bit registers around the interrupt.

@@ -21,6 +21,10 @@ inline int32_t Ceiling(double v) {
   return Whole < v ? Whole + 1 : Whole;
 }
 
+inline double Crossing(const int16_t &Whole, const int32_t &Numerator, const int32_t &Denominator) {
+  return Whole + static_cast<double>(Numerator) / Denominator;
+}
+
 struct TEXELSTEPS {
   int32_t DU, DV, Width;
   uint8_t Shade;

@@ -225,8 +225,8 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   const int32_t First = XLeft < 0 ? 0 : XLeft, End = XRight > Mode.Width ? Mode.Width : XRight;
   if (First >= End) return false;
 
-  const double From = Left->X + static_cast<double>(Left->Numerator) / Left->Denominator;
-  const double To = Right->X + static_cast<double>(Right->Numerator) / Right->Denominator;
+  const double From = pc::Crossing(Left->X, Left->Numerator, Left->Denominator);
+  const double To = pc::Crossing(Right->X, Right->Numerator, Right->Denominator);
   // Crossings a pixel apart or more give the row's slope to within 1/65536
   // of a texel a pixel; closer ones take the polygon's. Compared exactly: the
   // whole columns differ by 2 or more, or by 1 and the right fraction is at
