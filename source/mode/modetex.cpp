@@ -169,6 +169,19 @@ template <bool VToo, bool Quick>
 inline void Planes(TEXSPAN *Span, const EDGESCAN *Left, int32_t First, double From,
                    double UAcross, double VAcross) {
   const double UHalf = UAcross < 0 ? -0.5 : 0.5, VHalf = VAcross < 0 ? -0.5 : 0.5;
+  // Without the limits, the platform's loop of the formula below (pc.h).
+  if (Quick) {
+    if (VToo) {
+      pc::TexelStarts(First, Span->End, From, UAcross, VAcross, UHalf, VHalf, Left->U, Left->V,
+                      Span->Start, Span->U, Span->V, &Span->UStep, &Span->VStep);
+    } else {
+      pc::LevelStarts(First, Span->End, From, UAcross, UHalf, Left->U, Span->Start, Span->U,
+                      &Span->UStep);
+      Span->VStep = 0;
+      for (int32_t Plane = 0; Plane < 4; ++Plane) Span->V[Plane] = 0;
+    }
+    return;
+  }
   if (VToo)
     pc::Truncate(Change(4 * UAcross, Quick) + UHalf, Change(4 * VAcross, Quick) + VHalf,
                  &Span->UStep, &Span->VStep);
