@@ -173,9 +173,9 @@ inline void TexelStarts(int32_t First, int32_t End, const double &From, const do
                         const double &VAcross, const double &UHalf, const double &VHalf,
                         int32_t U, int32_t V, int32_t *Starts, int32_t *Us, int32_t *Vs,
                         int32_t *UStep, int32_t *VStep);
-inline void LevelStarts(int32_t First, int32_t End, const double &From, const double &UAcross,
-                        const double &UHalf, int32_t U, int32_t *Starts, int32_t *Us,
-                        int32_t *UStep);
+inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
+                        const double &UAcross, const double &UHalf, const int32_t &U,
+                        int32_t *Starts, int32_t *Us, int32_t *UStep);
 
 // A run of levels, the inner loop of a shaded row: FarLevels stores Count
 // pixels (none when Count < 1) at Offset, Offset + 1, ... of Segment;

@@ -39,9 +39,9 @@ inline void TexelStarts(int32_t First, int32_t End, const double &From, const do
     Vs[x & 3] = V + Truncate(Across * VAcross + VHalf);
   }
 }
-inline void LevelStarts(int32_t First, int32_t End, const double &From, const double &UAcross,
-                        const double &UHalf, int32_t U, int32_t *Starts, int32_t *Us,
-                        int32_t *UStep) {
+inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
+                        const double &UAcross, const double &UHalf, const int32_t &U,
+                        int32_t *Starts, int32_t *Us, int32_t *UStep) {
   *UStep = Truncate(4 * UAcross + UHalf);
   for (int32_t x = First; x < First + 4; ++x) {
     Starts[x & 3] = x;
