@@ -84,11 +84,12 @@ inline int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int
 // Down the edge a row at a time the dividend, 2^17 Sum + Height, grows by
 // 2^17 Change (below 2^29 either way): Whole times 2 Height plus Part, with
 // 0 <= Part < 2 Height. So a row's quotient is the last one's plus Whole,
-// and one more where the remainder plus Part reaches 2 Height (less it),
-// exactly TexEdgeCoordinate's quotient on every row, with no division.
+// and one more where the remainder plus Part reaches 2 Height (the new
+// remainder being that sum less 2 Height): exactly TexEdgeCoordinate's
+// quotient on every row, with no division.
 // TexEdgeStart sets the side's coordinates (U, V) and their steps (UDown,
-// VDown, Twice) for its row Denominator - Rows rows below the
-// upper vertex of its edge (TexSetUpEdge, TexSkipTo).
+// VDown, Twice) for its row Denominator - Rows rows below the upper vertex
+// of its edge (TexSetUpEdge, TexSkipTo).
 void TexEdgeStart(EDGESCAN *Edge);
 
 // A coordinate one row down its edge: the remainder is kept less Twice, so
@@ -119,6 +120,8 @@ template <bool VToo> inline void TexStepWithin(EDGESCAN *Edge) {
   if (VToo) TexStepDown(&Edge->V, &Edge->VDown, Edge->Twice);
 }
 
+// A polygon's two sides one row down, where both have two rows or more left
+// on their edges; else false, and nothing is stepped.
 template <bool VToo> inline bool TexStepBoth(EDGESCAN *Sides) {
   if (Sides[0].Rows < 2 || Sides[1].Rows < 2) return false;
   // A loop, not the two steps written out: the second side's fields lie
