@@ -162,6 +162,34 @@ inline int32_t Nearest(double v);
 // caller sees to it that Offset + Count lies within the segment.
 inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
                       uint32_t Step);
+// FarLevelPlanes is a shaded row's four planes in one call, each a
+// FarLevels preceded by the port write that enables its plane. Plane k's
+// pixels are the columns Start[k], Start[k] + 4, ... below End: Count_k =
+// ((End - 1 - Start[k]) >> 2) + 1 of them at Offset + (Start[k] >> 2),
+// ... (none when Start[k] >= End: the plane is passed over, without a
+// port write, its Level[k] not read). For k = First to 3, in turn, a
+// plane with pixels whose first or last level lies outside the ramp
+// (L_k = Level[k] or L_k + (Count_k - 1) Step not below High as unsigned
+// 32-bit values) ends the call at once, before its port write, with k;
+// otherwise Out16(Port, Words[k]), then FarLevels(Segment, Offset +
+// (Start[k] >> 2), Count_k, 16 L_k + Base, 16 Step), all 32-bit sums. 4
+// when every plane from First (0 to 4) is drawn. The caller sees to it
+// that 0 <= Start[k], that those last sums do not overflow (e.g. High at
+// most 2^28, steps below 2^24, 80 pixels a plane at most) and that the
+// offsets lie within the segment. Start and Level point at the caller's
+// four values each, read in place; the port and its words come from the
+// caller.
+struct LEVELPLANES {
+  uint16_t Port;
+  uint16_t Offset;
+  int32_t End;
+  uint32_t High;
+  int32_t Step;
+  uint32_t Base;
+  uint16_t Words[4];
+  const int32_t *Start, *Level;
+};
+inline int32_t FarLevelPlanes(uint16_t Segment, const LEVELPLANES *Row, int32_t First);
 
 // Video BIOS, int 10h. SetVideoMode: AH = 00h, AL = Mode, nothing else set.
 // SetDacBlock: AX = 1012h, BX = First, CX = Count, ES:DX = Table of Count

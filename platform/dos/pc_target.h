@@ -467,6 +467,96 @@ inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t
                    : "memory", "cc");
 }
 
+// A row's four planes of levels, FarLevels's loop once in it. ESI holds
+// the row's description throughout; the plane's number lies on the stack
+// (at ESP), 16 Step under it, EBP is the plane's number, then its Count
+// (whose low bits the tail's tests read), ECX the two steps for every
+// plane. For plane k with pixels (End - Start[k] > 0): Count - 1 = (End -
+// Start[k] - 1) >> 2 (EDX); the first level (EBX) and the last (EAX)
+// against High, unsigned; only then the port write, EDI (the offset, minus
+// the passes of four in its high half when there are any) and the two
+// sums, as FarLevels sets them up. EDI ends as the plane the routine
+// stopped at, 4 when it drew them all (or First was 4).
+__attribute__((always_inline)) inline int32_t FarLevelPlanes(uint16_t Segment,
+                                                          const LEVELPLANES *Row, int32_t First) {
+  uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment;
+  __asm__ volatile("pushl %%ebp\n\t"
+                   "movw %%ax, %%fs\n\t"
+                   "movl %c[step](%%esi), %%ecx\n\t"
+                   "shll $4, %%ecx\n\t"
+                   "pushl %%ecx\n\t" // 16 Step: 4(%%esp) from here on
+                   "addl %%ecx, %%ecx\n\t"
+                   "pushl %%edi\n\t" // the plane: (%%esp)
+                   "cmpl $4, %%edi\n\t"
+                   "jae 9f\n"
+                   "5:\n\t"
+                   "movl (%%esp), %%ebp\n\t"
+                   "movl %c[start](%%esi), %%ebx\n\t"
+                   "movl (%%ebx,%%ebp,4), %%edi\n\t" // Start
+                   "movl %c[end](%%esi), %%edx\n\t"
+                   "subl %%edi, %%edx\n\t"
+                   "jle 7f\n\t" // no pixels in this plane
+                   "decl %%edx\n\t"
+                   "shrl $2, %%edx\n\t" // Count - 1
+                   "movl %c[level](%%esi), %%ebx\n\t"
+                   "movl (%%ebx,%%ebp,4), %%ebx\n\t"
+                   "cmpl %c[high](%%esi), %%ebx\n\t"
+                   "jae 9f\n\t"
+                   "movl %%edx, %%eax\n\t"
+                   "imull %c[step](%%esi), %%eax\n\t"
+                   "addl %%ebx, %%eax\n\t"
+                   "cmpl %c[high](%%esi), %%eax\n\t"
+                   "jae 9f\n\t"
+                   "movw %c[words](%%esi,%%ebp,2), %%ax\n\t"
+                   "leal 1(%%edx), %%ebp\n\t" // Count
+                   "movw %c[port](%%esi), %%dx\n\t"
+                   "outw %%ax, %%dx\n\t"
+                   "shrl $2, %%edi\n\t"
+                   "addw %c[offset](%%esi), %%di\n\t"
+                   "shll $4, %%ebx\n\t"
+                   "addl %c[base](%%esi), %%ebx\n\t"
+                   "movl %%ebx, %%edx\n\t" // the first sum
+                   "addl 4(%%esp), %%ebx\n\t" // the second
+                   "movl %%ebp, %%eax\n\t"
+                   "shrl $2, %%eax\n\t" // the passes of four
+                   "jz 2f\n\t"
+                   "negl %%eax\n\t"
+                   "shll $16, %%eax\n\t"
+                   "orl %%eax, %%edi\n"
+                   "1:\n\t" PC_LEVEL_PAIR("") PC_LEVEL_PAIR("2")
+                   "addl $0x10004, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "testw $2, %%bp\n\t"
+                   "jz 3f\n\t" PC_LEVEL_PAIR("")
+                   "addw $2, %%di\n"
+                   "3:\n\t"
+                   "testw $1, %%bp\n\t"
+                   "jz 7f\n\t"
+                   "shldl $8, %%edx, %%eax\n\t"
+                   "movb %%al, %%fs:(%%di)\n"
+                   "7:\n\t"
+                   "incl (%%esp)\n\t"
+                   "cmpl $4, (%%esp)\n\t"
+                   "jb 5b\n"
+                   "9:\n\t"
+                   "popl %%edi\n\t"
+                   "popl %%ecx\n\t"
+                   "popl %%ebp"
+                   : "+D"(Plane), "+a"(Scratch)
+                   : "S"(Row), [port] "i"(offsetof(LEVELPLANES, Port)),
+                     [offset] "i"(offsetof(LEVELPLANES, Offset)),
+                     [end] "i"(offsetof(LEVELPLANES, End)),
+                     [high] "i"(offsetof(LEVELPLANES, High)),
+                     [step] "i"(offsetof(LEVELPLANES, Step)),
+                     [base] "i"(offsetof(LEVELPLANES, Base)),
+                     [words] "i"(offsetof(LEVELPLANES, Words)),
+                     [start] "i"(offsetof(LEVELPLANES, Start)),
+                     [level] "i"(offsetof(LEVELPLANES, Level))
+                   : "ebx", "ecx", "edx", "memory", "cc");
+  return static_cast<int32_t>(Plane);
+}
+
 #undef PC_LEVEL_PAIR
 
 // The row's bytes with the string move (ESI, EDI, ECX: From may lie beyond
