@@ -47,6 +47,24 @@ struct SHADEDROWS {
   SHADEDROWS &operator=(const SHADEDROWS &) = delete;
 };
 
+// Plane Plane of the row in Rows.Span with the clamp, from its Map Mask
+// write on (nothing when it has no pixels): every level clamped to the
+// ramp, a byte store a pixel.
+__attribute__((noinline)) void ClampedPlane(GRAPHICSMODE &Mode, const SHADEDROWS &Rows,
+                                            int32_t Plane) {
+  const TEXSPAN &Span = Rows.Span;
+  const int32_t Start = Span.Start[Plane], End = Span.End, Step = Span.UStep;
+  if (Start >= End) return;
+  int32_t Level = Span.U[Plane];
+  Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
+  uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
+  for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
+    int32_t Whole = Level >> LEVEL_SHIFT;
+    Whole = Whole < 0 ? 0 : Whole > Rows.Darkest ? Rows.Darkest : Whole;
+    pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Rows.Base + Whole));
+  }
+}
+
 // The row's span, its first pixel's level and the level's step come from
 // TexSpanU (TexSpan's U alone), as a textured row's U does: the same pixels,
 // and the polygon's rate for rows whose crossings lie less than a pixel
@@ -62,40 +80,30 @@ struct SHADEDROWS {
 // every level in the ramp as it is.
 //
 // A row of small steps goes to the platform in one call (FarLevelPlanes):
-// each plane's check, its Map Mask write and its run, as the loop's body
-// below makes them plane by plane. The call stops before the first plane
-// with a level outside the ramp; the loop's body draws that plane from its
-// Map Mask write on, with the clamp, and the next call goes on after it.
-// A row of steep steps goes plane by plane, every one with the clamp.
+// each plane's check, its Map Mask write and its run, as ClampedPlane
+// would make them plane by plane. The call stops before the first plane
+// with a level outside the ramp; ClampedPlane draws that plane from its
+// Map Mask write on, and the next call goes on after it. A row of steep
+// steps goes plane by plane, every one with the clamp.
 // ShadeScanOutLine's work, with the doubles at 53 bits; in RenderShaded's
 // row loop, where a program's rows are drawn, its own copy.
 __attribute__((always_inline)) inline void ShadeRow(GRAPHICSMODE &Mode, const EDGESCAN *Left,
                                                     const EDGESCAN *Right, SHADEDROWS &Rows) {
   TEXSPAN &Span = Rows.Span;
   if (!TexSpanU(Mode, Left, Right, &Span)) return;
-  const int32_t End = Span.End, Step = Span.UStep;
+  const int32_t Step = Span.UStep;
   const uint32_t SMALL = 1u << 24;
-  const bool Small = static_cast<uint32_t>(Step) + SMALL < 2 * SMALL;
-  if (Small) {
-    Rows.Planes.Offset = Span.Row;
-    Rows.Planes.End = End;
-    Rows.Planes.Step = Step;
+  if (static_cast<uint32_t>(Step) + SMALL >= 2 * SMALL) {
+    for (int32_t Plane = 0; Plane < 4; ++Plane) ClampedPlane(Mode, Rows, Plane);
+    return;
   }
-  for (int32_t Plane = 0; Plane < 4; ++Plane) {
-    if (Small) {
-      Plane = pc::FarLevelPlanes(pc::VIDEO_SEGMENT, &Rows.Planes, Plane);
-      if (Plane == 4) return;
-    }
-    const int32_t Start = Span.Start[Plane];
-    if (Start >= End) continue;
-    int32_t Level = Span.U[Plane];
-    Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
-    uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
-    for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
-      int32_t Whole = Level >> LEVEL_SHIFT;
-      Whole = Whole < 0 ? 0 : Whole > Rows.Darkest ? Rows.Darkest : Whole;
-      pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Rows.Base + Whole));
-    }
+  Rows.Planes.Offset = Span.Row;
+  Rows.Planes.End = Span.End;
+  Rows.Planes.Step = Step;
+  for (int32_t Plane = 0;; ++Plane) {
+    Plane = pc::FarLevelPlanes(pc::VIDEO_SEGMENT, &Rows.Planes, Plane);
+    if (Plane == 4) return;
+    ClampedPlane(Mode, Rows, Plane);
   }
 }
 
