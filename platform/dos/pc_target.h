@@ -468,14 +468,15 @@ inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t
 }
 
 // A row's four planes of levels, FarLevels's loop once in it. ESI holds
-// the row's description throughout; the plane's number lies on the stack
-// (at ESP), 16 Step under it, EBP is the plane's number, then its Count
-// (whose low bits the tail's tests read), ECX the two steps for every
-// plane. For plane k with pixels (End - Start[k] > 0): Count - 1 = (End -
-// Start[k] - 1) >> 2 (EDX); the first level (EBX) and the last (EAX)
-// against High, unsigned; only then the port write, EDI (the offset, minus
-// the passes of four in its high half when there are any) and the two
-// sums, as FarLevels sets them up. EDI ends as the plane the routine
+// the row's description throughout; the plane's number less 4 lies on the
+// stack (at ESP: -4 to -1, so that its increment says when the last plane
+// is done), 16 Step under it, EBP is the plane's number less 4, then its
+// Count (whose low bits the tail's tests read), ECX the two steps for
+// every plane. For plane k with pixels (End - Start[k] > 0): Count - 1 =
+// (End - Start[k] - 1) >> 2 (EDX); the first level (EBX) and the last
+// (EAX) against High, unsigned; only then the port write, EDI (the offset,
+// minus the passes of four in its high half when there are any) and the
+// two sums, as FarLevels sets them up. EDI ends as the plane the routine
 // stopped at, 4 when it drew them all (or First was 4).
 __attribute__((always_inline)) inline int32_t FarLevelPlanes(uint16_t Segment,
                                                           const LEVELPLANES *Row, int32_t First) {
@@ -486,20 +487,20 @@ __attribute__((always_inline)) inline int32_t FarLevelPlanes(uint16_t Segment,
                    "shll $4, %%ecx\n\t"
                    "pushl %%ecx\n\t" // 16 Step: 4(%%esp) from here on
                    "addl %%ecx, %%ecx\n\t"
-                   "pushl %%edi\n\t" // the plane: (%%esp)
-                   "cmpl $4, %%edi\n\t"
+                   "subl $4, %%edi\n\t"
+                   "pushl %%edi\n\t" // the plane less 4: (%%esp)
                    "jae 9f\n"
                    "5:\n\t"
                    "movl (%%esp), %%ebp\n\t"
                    "movl %c[start](%%esi), %%ebx\n\t"
-                   "movl (%%ebx,%%ebp,4), %%edi\n\t" // Start
+                   "movl 16(%%ebx,%%ebp,4), %%edi\n\t" // Start
                    "movl %c[end](%%esi), %%edx\n\t"
                    "subl %%edi, %%edx\n\t"
                    "jle 7f\n\t" // no pixels in this plane
                    "decl %%edx\n\t"
                    "shrl $2, %%edx\n\t" // Count - 1
                    "movl %c[level](%%esi), %%ebx\n\t"
-                   "movl (%%ebx,%%ebp,4), %%ebx\n\t"
+                   "movl 16(%%ebx,%%ebp,4), %%ebx\n\t"
                    "cmpl %c[high](%%esi), %%ebx\n\t"
                    "jae 9f\n\t"
                    "movl %%edx, %%eax\n\t"
@@ -507,7 +508,7 @@ __attribute__((always_inline)) inline int32_t FarLevelPlanes(uint16_t Segment,
                    "addl %%ebx, %%eax\n\t"
                    "cmpl %c[high](%%esi), %%eax\n\t"
                    "jae 9f\n\t"
-                   "movw %c[words](%%esi,%%ebp,2), %%ax\n\t"
+                   "movw 8+%c[words](%%esi,%%ebp,2), %%ax\n\t"
                    "leal 1(%%edx), %%ebp\n\t" // Count
                    "movw %c[port](%%esi), %%dx\n\t"
                    "outw %%ax, %%dx\n\t"
@@ -537,10 +538,10 @@ __attribute__((always_inline)) inline int32_t FarLevelPlanes(uint16_t Segment,
                    "movb %%al, %%fs:(%%di)\n"
                    "7:\n\t"
                    "incl (%%esp)\n\t"
-                   "cmpl $4, (%%esp)\n\t"
-                   "jb 5b\n"
+                   "jnz 5b\n"
                    "9:\n\t"
                    "popl %%edi\n\t"
+                   "addl $4, %%edi\n\t"
                    "popl %%ecx\n\t"
                    "popl %%ebp"
                    : "+D"(Plane), "+a"(Scratch)

@@ -192,14 +192,21 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
   }
   // The rows above the page draw nothing: the sides go down to row 0 at once.
   if (Sides[0].Y < 0 && (!TexSkipTo(&Sides[0], 0) || !TexSkipTo(&Sides[1], 0))) return;
-  // Most rows stay on both sides' edges: stepped here, the rest by
-  // TexStepEdge. A row whose crossings both lie left of column 0 has no
-  // pixel on the page (TexSpan's first pixel would lie at 0, its end at 0 or
-  // before).
+  // Most rows stay on both sides' edges: stepped here, both sides a row
+  // down together (so that only the page's end is checked for the next),
+  // the rest by TexStepEdge, after which both sides must lie on the next
+  // row. A row whose crossings both lie left of column 0 has no pixel on
+  // the page (TexSpan's first pixel would lie at 0, its end at 0 or before).
   SHADEDROWS Rows(&Sides[0]);
-  for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
+  int32_t Row = Sides[0].Y;
+  if (Sides[1].Y != Row) return;
+  for (;;) {
+    if (Row >= Length) return;
     if ((Sides[0].X & Sides[1].X) >= 0) ShadeRow(*this, &Sides[0], &Sides[1], Rows);
+    ++Row;
     if (StepWithinBoth(Sides)) continue;
-    if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;
+    if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0 || Sides[0].Y != Row ||
+        Sides[1].Y != Row)
+      return;
   }
 }
