@@ -157,6 +157,10 @@ struct TEXELSTEPS {
   int32_t Width;
   const uint8_t *Map;
   int32_t DU, DV;
+  // FarTexelPlanes's: the polygon's part (TexelPlanes), the row's offset and end.
+  TEXELPLANES Planes;
+  uint16_t Offset;
+  int32_t End;
 };
 inline TEXELSTEPS TexelRun;
 
@@ -190,15 +194,10 @@ inline void TexelMoves(int32_t DU, int32_t DV) {
 // half, minus the passes of four in its high half; EBX the first texel's
 // address, CX and DX the fractions; Tail the pixels after the passes. Two
 // pixels a word store, the last odd one a byte.
-#define PC_TEXEL_RUN                                                                               \
-  "testl $0xFFFF0000, %%edi\n\t"                                                                   \
-  "jz 2f\n"                                                                                        \
-  "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP                               \
-  "movw %%ax, %%fs:(%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah")                          \
-  PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"                                                      \
-  "addl $0x10004, %%edi\n\t"                                                                      \
-  "jnc 1b\n"                                                                                       \
-  "2:\n\t"                                                                                        \
+#define PC_TEXEL_PASS                                                                              \
+  PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP "movw %%ax, %%fs:(%%di)\n\t"           \
+  PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"
+#define PC_TEXEL_TAIL                                                                              \
   "testb $2, %c[tail]\n\t"                                                                        \
   "jz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP                            \
   "movw %%ax, %%fs:(%%di)\n\t"                                                                    \
@@ -207,6 +206,13 @@ inline void TexelMoves(int32_t DU, int32_t DV) {
   "testb $1, %c[tail]\n\t"                                                                        \
   "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"                                           \
   "4:\n\t"
+#define PC_TEXEL_RUN                                                                               \
+  "testl $0xFFFF0000, %%edi\n\t"                                                                   \
+  "jz 2f\n"                                                                                        \
+  "1:\n\t" PC_TEXEL_PASS                                                                           \
+  "addl $0x10004, %%edi\n\t"                                                                      \
+  "jnc 1b\n"                                                                                       \
+  "2:\n\t" PC_TEXEL_TAIL
 
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels) {
@@ -229,99 +235,119 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 }
 
 // A row's four planes: one routine for the row, the loop of FarTexels
-// once in it. ESI holds the row's description throughout (the loop leaves
-// it alone), EDI the plane's number, pushed while the loop has EDI; the
-// map lies on the stack under it. For plane k with pixels (End - Start[k]
-// > 0): Count - 1 = (End - Start[k] - 1) >> 2; the first texel's
-// coordinates (ECX, EBP) and the last's (EBX) against the map's limits,
-// unsigned (a negative one lies above them); only then the low byte of
-// Count for the tail's tests (its bits 0 and 1 are Count & 3's), EDI (the
-// offset, minus the passes of four in its high half), the port write and
-// the first texel's address, as FarTexels sets them up. EDI ends as the
-// plane the routine stopped at, 4 when it drew them all (or First was 4).
-inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t First,
-                              const uint8_t *Texels) {
-  uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment;
-  const TEXELPLANES *Description = Row;
-  const uint8_t *Map = Texels;
+// once in it, everything it reads from the polygon's part at fixed
+// addresses (TexelPlanes copies it into TexelRun), so that no register
+// holds a description. First the steps as TexelMoves sets them (from ECX
+// and EDX), the row's offset and end kept. ESI counts the planes from
+// k - 4 up to 0 (the arrays are read 16 bytes on). For plane k with pixels
+// (End - Start[k] > 0): EAX = Count - 1 = (End - Start[k] - 1) >> 2; the
+// first texel's coordinates (ECX, EBP) and the last's (EBX) against the
+// map's limits, unsigned (a negative one lies above them); only then the
+// low byte of Count for the tail's tests (its bits 0 and 1 are Count &
+// 3's), EDI (the offset, minus the passes of four in its high half, less
+// 0x10004: the loop is entered at its add), the port write and the first
+// texel's address, as FarTexels sets them up.
+// DV, VHigh, U and V are reached from their neighbours' operands (an asm
+// takes at most 30).
+static_assert(offsetof(TEXELSTEPS, DV) == offsetof(TEXELSTEPS, DU) + 4, "DV after DU");
+static_assert(offsetof(TEXELPLANES, VHigh) == offsetof(TEXELPLANES, UHigh) + 4, "VHigh after UHigh");
+static_assert(offsetof(TEXELPLANES, U) == offsetof(TEXELPLANES, Start) + 4 &&
+                  offsetof(TEXELPLANES, V) == offsetof(TEXELPLANES, Start) + 8,
+              "Start, U and V in a row");
+inline void TexelPlanes(const TEXELPLANES &Polygon) {
+  TexelRun.Planes = Polygon;
+  TexelRun.Width = Polygon.Width;
+  TexelRun.Shade = Polygon.Shade;
+}
+inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, int32_t DU,
+                              int32_t DV, int32_t First) {
+  uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment, At = Offset;
+  uint32_t UStep = static_cast<uint32_t>(DU), VStep = static_cast<uint32_t>(DV);
+  uint32_t Last = static_cast<uint32_t>(End);
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw %%ax, %%fs\n\t"
-                   "pushl %%ebx\n\t" // the map: 4(%%esp) while a plane is drawn
-                   "cmpl $4, %%edi\n\t"
-                   "jae 9f\n"
+                   "movw %%bx, %c[offset]\n\t"
+                   "movl %%edi, %c[end]\n\t"
+                   "movl %%ecx, %c[du]\n\t"
+                   "movl %%edx, 4+%c[du]\n\t"
+                   "movw %%cx, %c[up]\n\t"
+                   "movw %%dx, %c[vp]\n\t"
+                   "sarl $16, %%edx\n\t"
+                   "imull %c[width], %%edx\n\t"
+                   "sarl $16, %%ecx\n\t"
+                   "addl %%ecx, %%edx\n\t"
+                   "movl %%edx, 4+%c[row]\n\t"
+                   "addl %c[width], %%edx\n\t"
+                   "movl %%edx, %c[row]\n\t"
+                   "subl $4, %%esi\n\t"
+                   "jns 9f\n"
                    "5:\n\t"
-                   "movl %c[start](%%esi), %%ebx\n\t"
-                   "movl (%%ebx,%%edi,4), %%edx\n\t" // Start
-                   "movl %c[end](%%esi), %%eax\n\t"
+                   "movl %c[start], %%ebx\n\t"
+                   "movl 16(%%ebx,%%esi,4), %%edx\n\t" // Start
+                   "movl %c[end], %%eax\n\t"
                    "subl %%edx, %%eax\n\t"
                    "jle 7f\n\t" // no pixels in this plane
                    "decl %%eax\n\t"
                    "shrl $2, %%eax\n\t" // Count - 1
-                   "movl %c[u](%%esi), %%ecx\n\t"
-                   "movl (%%ecx,%%edi,4), %%ecx\n\t"
-                   "addl %c[bias](%%esi), %%ecx\n\t"
-                   "cmpl %c[uhigh](%%esi), %%ecx\n\t"
+                   "movl 4+%c[start], %%ecx\n\t"
+                   "movl 16(%%ecx,%%esi,4), %%ecx\n\t"
+                   "addl %c[bias], %%ecx\n\t"
+                   "cmpl %c[uhigh], %%ecx\n\t"
                    "jae 9f\n\t"
                    "movl %c[du], %%ebx\n\t"
                    "imull %%eax, %%ebx\n\t"
                    "addl %%ecx, %%ebx\n\t"
-                   "cmpl %c[uhigh](%%esi), %%ebx\n\t"
+                   "cmpl %c[uhigh], %%ebx\n\t"
                    "jae 9f\n\t"
-                   "movl %c[v](%%esi), %%ebp\n\t"
-                   "movl (%%ebp,%%edi,4), %%ebp\n\t"
-                   "addl %c[bias](%%esi), %%ebp\n\t"
-                   "cmpl %c[vhigh](%%esi), %%ebp\n\t"
+                   "movl 8+%c[start], %%ebp\n\t"
+                   "movl 16(%%ebp,%%esi,4), %%ebp\n\t"
+                   "addl %c[bias], %%ebp\n\t"
+                   "cmpl 4+%c[uhigh], %%ebp\n\t"
                    "jae 9f\n\t"
-                   "movl %c[dv], %%ebx\n\t"
+                   "movl 4+%c[du], %%ebx\n\t"
                    "imull %%eax, %%ebx\n\t"
                    "addl %%ebp, %%ebx\n\t"
-                   "cmpl %c[vhigh](%%esi), %%ebx\n\t"
+                   "cmpl 4+%c[uhigh], %%ebx\n\t"
                    "jae 9f\n\t"
-                   "incl %%eax\n\t" // Count
+                   "movl %%edx, %%edi\n\t"
+                   "shrl $2, %%edi\n\t"
+                   "addw %c[offset], %%di\n\t" // the plane's offset
+                   "incl %%eax\n\t"            // Count
                    "movb %%al, %c[tail]\n\t"
                    "shrl $2, %%eax\n\t"
-                   "negl %%eax\n\t"
-                   "shll $16, %%eax\n\t"
-                   "shrl $2, %%edx\n\t"
-                   "addw %c[offset](%%esi), %%dx\n\t"
-                   "movw %%dx, %%ax\n\t" // the offset, minus the passes of four
-                   "movl %%eax, %%ebx\n\t"
-                   "movw %c[port](%%esi), %%dx\n\t"
-                   "movw %c[words](%%esi,%%edi,2), %%ax\n\t"
+                   "imull $-65536, %%eax\n\t"
+                   "leal -0x10004(%%eax,%%edi), %%edi\n\t"
+                   "movw %c[port], %%dx\n\t"
+                   "movw 8+%c[words](,%%esi,2), %%ax\n\t"
                    "outw %%ax, %%dx\n\t"
-                   "pushl %%edi\n\t"
-                   "movl %%ebx, %%edi\n\t"
                    "movl %%ebp, %%edx\n\t" // v's fraction in DX, u's in CX
                    "sarl $16, %%ebp\n\t"
                    "imull %c[width], %%ebp\n\t"
-                   "addl 4(%%esp), %%ebp\n\t" // v's row of the map
+                   "addl %c[texels], %%ebp\n\t" // v's row of the map
                    "movl %%ecx, %%ebx\n\t"
                    "sarl $16, %%ebx\n\t"
                    "addl %%ebp, %%ebx\n\t" // the first texel
-                   PC_TEXEL_RUN
-                   "popl %%edi\n"
+                   "jmp 8f\n"
+                   "1:\n\t" PC_TEXEL_PASS
+                   "8:\n\t"
+                   "addl $0x10004, %%edi\n\t"
+                   "jnc 1b\n\t" PC_TEXEL_TAIL
                    "7:\n\t"
-                   "incl %%edi\n\t"
-                   "cmpl $4, %%edi\n\t"
-                   "jb 5b\n"
+                   "incl %%esi\n\t"
+                   "jnz 5b\n"
                    "9:\n\t"
-                   "popl %%ebx\n\t"
                    "popl %%ebp"
-                   : "+D"(Plane), "+a"(Scratch), "+S"(Description), "+b"(Map)
+                   : "+S"(Plane), "+a"(Scratch), "+b"(At), "+c"(UStep), "+d"(VStep), "+D"(Last)
                    : [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart),
                      [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Shade),
-                     [tail] "i"(&TexelRun.Tail), [du] "i"(&TexelRun.DU), [dv] "i"(&TexelRun.DV),
-                     [width] "i"(&TexelRun.Width), [port] "i"(offsetof(TEXELPLANES, Port)),
-                     [offset] "i"(offsetof(TEXELPLANES, Offset)),
-                     [end] "i"(offsetof(TEXELPLANES, End)),
-                     [uhigh] "i"(offsetof(TEXELPLANES, UHigh)),
-                     [vhigh] "i"(offsetof(TEXELPLANES, VHigh)),
-                     [bias] "i"(offsetof(TEXELPLANES, Bias)),
-                     [words] "i"(offsetof(TEXELPLANES, Words)),
-                     [start] "i"(offsetof(TEXELPLANES, Start)), [u] "i"(offsetof(TEXELPLANES, U)),
-                     [v] "i"(offsetof(TEXELPLANES, V))
-                   : "ecx", "edx", "memory", "cc");
-  return static_cast<int32_t>(Plane);
+                     [tail] "i"(&TexelRun.Tail), [du] "i"(&TexelRun.DU),
+                     [width] "i"(&TexelRun.Width), [port] "i"(&TexelRun.Planes.Port),
+                     [offset] "i"(&TexelRun.Offset), [end] "i"(&TexelRun.End),
+                     [uhigh] "i"(&TexelRun.Planes.UHigh), [bias] "i"(&TexelRun.Planes.Bias),
+                     [words] "i"(&TexelRun.Planes.Words[0]), [start] "i"(&TexelRun.Planes.Start),
+                     [texels] "i"(&TexelRun.Planes.Texels)
+                   : "memory", "cc");
+  return static_cast<int32_t>(Plane) + 4;
 }
 
 // The loop into the row, seven instructions a pixel, as FarTexels's with

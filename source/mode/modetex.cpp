@@ -277,6 +277,33 @@ void LineRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
   }
 }
 
+// TexScanOutPlanes's rows. What holds for the whole polygon (the map, the
+// shade, the platform's part of pc::FarTexelPlanes: its port and words,
+// the map's limits, the bias, where the span's arrays lie) is made once,
+// by PlanesPolygon, for the rows after it; the span has a place of its own
+// that the platform reads in place. (One polygon is drawn at a time, as
+// the platform's steps are one copy.)
+TEXSPAN PlanesSpan;
+
+void PlanesPolygon(const TEXTUREMAP *Map, int16_t Shade) {
+  pc::TEXELPLANES Planes;
+  Planes.Port = GRAPHICSMODE::MAPMASKPORT;
+  Planes.Words[0] = GRAPHICSMODE::MAPMASKWORD(1);
+  Planes.Words[1] = GRAPHICSMODE::MAPMASKWORD(2);
+  Planes.Words[2] = GRAPHICSMODE::MAPMASKWORD(4);
+  Planes.Words[3] = GRAPHICSMODE::MAPMASKWORD(8);
+  Planes.UHigh = static_cast<uint32_t>(Map->Width) << 16;
+  Planes.VHigh = static_cast<uint32_t>(Map->Height) << 16;
+  Planes.Bias = BIAS;
+  Planes.Start = PlanesSpan.Start;
+  Planes.U = PlanesSpan.U;
+  Planes.V = PlanesSpan.V;
+  Planes.Texels = Map->Texels;
+  Planes.Width = Map->Width;
+  Planes.Shade = static_cast<uint8_t>(Shade);
+  pc::TexelPlanes(Planes);
+}
+
 // A plane of the row whose texels all lie inside the map needs no clamp:
 // the coordinates change linearly along it, so its first and last pixel's
 // decide. With steps under 2^24 (a row's own slope is always under 2^28)
@@ -284,13 +311,12 @@ void LineRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
 // 2^29 of 0, so 32 bits hold it; steeper ones are worked out in 64 bits, so
 // that no step can wrap unseen. Otherwise the plane is drawn as
 // TexScanOutLine draws it.
-// Made in one piece with the row's span and the loop (flatten), which it
-// calls for each row and plane.
-// TexScanOutPlanes's work, with the doubles at 53 bits.
-__attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left,
-                                        const EDGESCAN *Right) {
-  TEXSPAN Span;
-  if (!SpanOf<true>(Mode, Left, Right, &Span)) return;
+// PlanesRest draws plane Plane of the row where the platform's call
+// stopped (Whole), else (keyed, or steps not Small) the row from Plane on;
+// the plane after the last it drew.
+__attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Left,
+                                             int32_t Plane, bool Small) {
+  const TEXSPAN &Span = PlanesSpan;
   const TEXTUREMAP *Map = Left->Map;
   const uint8_t *Texels = Map->Texels;
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
@@ -298,41 +324,9 @@ __attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left
   const int16_t Shade = Left->Shade, Keyed = Left->Keyed;
   const uint8_t Transparent = Left->Transparent;
   const uint32_t UHigh = static_cast<uint32_t>(MapWidth) << 16, VHigh = static_cast<uint32_t>(MapHeight) << 16;
-  const uint32_t SMALL = 1u << 24;
-  const bool Small = static_cast<uint32_t>(UStep) + SMALL < 2 * SMALL &&
-                     static_cast<uint32_t>(VStep) + SMALL < 2 * SMALL;
-  if (!Keyed) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
-  // The common row (not keyed, small steps) goes to the platform in one
-  // call: each plane's check, its Map Mask write (the port and the words
-  // MAPMASK writes, handed over as values: the platform knows no register)
-  // and its run, as the loop below makes them, the span's Start, U and V
-  // read in place. The call stops before the first plane with a texel
-  // outside the map (its sums cannot wrap: the first texel is checked
-  // first, below 2^26, the steps are below 2^24, a plane has 80 pixels at
-  // most); the loop's body draws that plane from its Map Mask write on, and
-  // the next call goes on after it. The other rows go plane by plane.
   const bool Whole = !Keyed && Small;
-  pc::TEXELPLANES Planes;
-  if (Whole) {
-    Planes.Port = GRAPHICSMODE::MAPMASKPORT;
-    Planes.Offset = Span.Row;
-    Planes.End = End;
-    Planes.UHigh = UHigh;
-    Planes.VHigh = VHigh;
-    Planes.Bias = BIAS;
-    Planes.Words[0] = GRAPHICSMODE::MAPMASKWORD(1);
-    Planes.Words[1] = GRAPHICSMODE::MAPMASKWORD(2);
-    Planes.Words[2] = GRAPHICSMODE::MAPMASKWORD(4);
-    Planes.Words[3] = GRAPHICSMODE::MAPMASKWORD(8);
-    Planes.Start = Span.Start;
-    Planes.U = Span.U;
-    Planes.V = Span.V;
-  }
-  for (int32_t Plane = 0; Plane < 4; ++Plane) {
-    if (Whole) {
-      Plane = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, &Planes, Plane, Texels);
-      if (Plane == 4) break;
-    }
+  if (!Keyed && !Small) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
+  for (; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
     const int32_t Count = ((End - 1 - Start) >> 2) + 1;
@@ -352,23 +346,53 @@ __attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left
     }
     if (Inside && !Keyed) {
       RowRun(At, Count, UFirst, VFirst, Texels);
-      continue;
-    }
-    if (Inside) {
+    } else if (Inside) {
       int32_t U = UFirst, V = VFirst;
       for (int32_t Left = Count; Left > 0; --Left, U += UStep, V += VStep, ++At) {
         const uint8_t Value = Texels[(V >> 16) * MapWidth + (U >> 16)];
         if (Value != Transparent)
           pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
       }
-      continue;
+    } else {
+      int32_t U = Span.U[Plane], V = Span.V[Plane];
+      for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
+        const uint8_t Value = Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
+        if (Keyed && Value == Transparent) continue;
+        pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
+      }
     }
-    int32_t U = Span.U[Plane], V = Span.V[Plane];
-    for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
-      const uint8_t Value = Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
-      if (Keyed && Value == Transparent) continue;
-      pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
+    if (Whole) return Plane + 1;
+  }
+  return 4;
+}
+
+// The common row (not keyed, small steps) goes to the platform in one
+// call: the row's steps, each plane's check, its Map Mask write (the port
+// and the words MAPMASK writes, handed over as values: the platform knows
+// no register) and its run, as PlanesRest makes them, the span's Start, U
+// and V read in place. The call stops before the first plane with a texel
+// outside the map (its sums cannot wrap: the first texel is checked first,
+// below 2^26, the steps are below 2^24, a plane has 80 pixels at most);
+// PlanesRest draws that plane from its Map Mask write on, and the next
+// call goes on after it. The other rows go plane by plane, in PlanesRest.
+// Made in one piece with the row's span (flatten).
+// TexScanOutPlanes's work, with the doubles at 53 bits, after PlanesPolygon.
+__attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left,
+                                        const EDGESCAN *Right) {
+  TEXSPAN &Span = PlanesSpan;
+  if (!SpanOf<true>(Mode, Left, Right, &Span)) return;
+  const uint32_t SMALL = 1u << 24;
+  const bool Small = static_cast<uint32_t>(Span.UStep) + SMALL < 2 * SMALL &&
+                     static_cast<uint32_t>(Span.VStep) + SMALL < 2 * SMALL;
+  const bool Whole = Small && !Left->Keyed;
+  for (int32_t Plane = 0;;) {
+    if (Whole) {
+      Plane = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, Span.Row, Span.End, Span.UStep, Span.VStep,
+                                 Plane);
+      if (Plane == 4) return;
     }
+    Plane = PlanesRest(Mode, Left, Plane, Small);
+    if (Plane == 4) return;
   }
 }
 
@@ -391,6 +415,7 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
 
 void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right) {
   const TEXDOUBLES Doubles;
+  if (!Left->Keyed) PlanesPolygon(Left->Map, Left->Shade);
   PlanesRow(*this, Left, Right);
 }
 
@@ -478,6 +503,7 @@ void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOI
 void GRAPHICSMODE::TexPolygonPlanes(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
                                     const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
                                     int16_t Keyed) {
+  if (Map != nullptr && !Keyed) PlanesPolygon(Map, Shade);
   Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed, &PlanesRow);
 }
 

@@ -261,10 +261,12 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   Row.V = V;
   Row.Bias = static_cast<int32_t>(Random() % 1024) - 512;
   Row.Port = 0x3C4;
-  Row.Offset = At;
-  Row.End = First + Length;
   Row.UHigh = UHigh;
   Row.VHigh = VHigh;
+  Row.Texels = Texels;
+  Row.Width = Width;
+  Row.Shade = Shade;
+  const int32_t End = First + Length;
   for (int32_t k = 0; k < 4; ++k) {
     Row.Words[k] = static_cast<uint16_t>(0x0100 << k | 2);
     Start[k] = First + ((k - First) & 3);
@@ -273,7 +275,7 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   }
   int32_t Count[4], Bad = 4;
   for (int32_t k = 0; k < 4; ++k)
-    Count[k] = Start[k] < Row.End ? ((Row.End - 1 - Start[k]) >> 2) + 1 : 0;
+    Count[k] = Start[k] < End ? ((End - 1 - Start[k]) >> 2) + 1 : 0;
   if (Off > 0 && Count[Off - 1] > 0) {
     Bad = Off - 1;
     // The first texel before the map or past it, or the last one past it.
@@ -299,12 +301,15 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   pc::Out16(0x3C4, 0x0F02);
   pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - GUARD), 0xEE,
               static_cast<uint16_t>(MOST + 2 * GUARD));
-  pc::TexelSteps(DU, DV, Width, Shade);
+  // Steps left by another run, which the row's call sets itself.
+  pc::TexelSteps(static_cast<int32_t>(Random()), static_cast<int32_t>(Random()), Width + 1,
+                 static_cast<uint8_t>(Shade + 1));
+  pc::TexelPlanes(Row);
   // From plane 0; after a stop the plane is left alone (the textured rows
   // draw it themselves) and the call goes on after it.
   bool Same = true;
   for (int32_t k = 0; k < 4; ++k) {
-    k = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, &Row, k, Texels);
+    k = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, At, End, DU, DV, k);
     if (k == 4) break;
     Same = Same && k == Bad;
   }
