@@ -197,7 +197,13 @@ inline void TexelMoves(int32_t DU, int32_t DV) {
 #define PC_TEXEL_PASS                                                                              \
   PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP "movw %%ax, %%fs:(%%di)\n\t"           \
   PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"
-#define PC_TEXEL_TAIL                                                                              \
+#define PC_TEXEL_RUN                                                                               \
+  "testl $0xFFFF0000, %%edi\n\t"                                                                   \
+  "jz 2f\n"                                                                                        \
+  "1:\n\t" PC_TEXEL_PASS                                                                           \
+  "addl $0x10004, %%edi\n\t"                                                                      \
+  "jnc 1b\n"                                                                                       \
+  "2:\n\t"                                                                                        \
   "testb $2, %c[tail]\n\t"                                                                        \
   "jz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP                            \
   "movw %%ax, %%fs:(%%di)\n\t"                                                                    \
@@ -206,13 +212,6 @@ inline void TexelMoves(int32_t DU, int32_t DV) {
   "testb $1, %c[tail]\n\t"                                                                        \
   "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"                                           \
   "4:\n\t"
-#define PC_TEXEL_RUN                                                                               \
-  "testl $0xFFFF0000, %%edi\n\t"                                                                   \
-  "jz 2f\n"                                                                                        \
-  "1:\n\t" PC_TEXEL_PASS                                                                           \
-  "addl $0x10004, %%edi\n\t"                                                                      \
-  "jnc 1b\n"                                                                                       \
-  "2:\n\t" PC_TEXEL_TAIL
 
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels) {
@@ -236,29 +235,21 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 
 // A row's four planes: one routine for the row, the loop of FarTexels
 // once in it, everything it reads from the polygon's part at fixed
-// addresses (TexelPlanes copies it into TexelRun), so that no register
-// holds a description. First the steps as TexelMoves sets them (from ECX
-// and EDX), the row's offset and end kept. ESI counts the planes from
-// k - 4 up to 0 (the arrays are read 16 bytes on). For plane k with pixels
-// (End - Start[k] > 0): EAX = Count - 1 = (End - Start[k] - 1) >> 2; the
-// first texel's coordinates (ECX, EBP) and the last's (EBX) against the
-// map's limits, unsigned (a negative one lies above them); only then the
-// low byte of Count for the tail's tests (its bits 0 and 1 are Count &
-// 3's), EDI (the offset, minus the passes of four in its high half, less
-// 0x10004: the loop is entered at its add), the port write and the first
-// texel's address, as FarTexels sets them up.
-// DV, VHigh, U and V are reached from their neighbours' operands (an asm
-// takes at most 30).
-static_assert(offsetof(TEXELSTEPS, DV) == offsetof(TEXELSTEPS, DU) + 4, "DV after DU");
-static_assert(offsetof(TEXELPLANES, VHigh) == offsetof(TEXELPLANES, UHigh) + 4, "VHigh after UHigh");
-static_assert(offsetof(TEXELPLANES, U) == offsetof(TEXELPLANES, Start) + 4 &&
-                  offsetof(TEXELPLANES, V) == offsetof(TEXELPLANES, Start) + 8,
-              "Start, U and V in a row");
-inline void TexelPlanes(const TEXELPLANES &Polygon) {
-  TexelRun.Planes = Polygon;
-  TexelRun.Width = Polygon.Width;
-  TexelRun.Shade = Polygon.Shade;
-}
+// addresses (TexelPlanes() lies in TexelRun), so that no register holds a
+// description; the loop takes the polygon's Width and Shade. First the
+// steps as TexelMoves makes them (from ECX and EDX), the row's offset and
+// end kept. ESI counts the planes from
+// k - 4 up to 0; the arrays are reached from Start alone (U and V lie 16
+// and 32 bytes after it). For plane k with pixels (End - Start[k] > 0):
+// EAX = Count - 1 = (End - Start[k] - 1) >> 2; the first texel's
+// coordinates (ECX, EBP) and the last's (EBX) against the map's limits,
+// unsigned (a negative one lies above them); only then EDI, the port write
+// and the first texel's address, as FarTexels sets them up but for EDI's
+// high half: EDI = the offset - 4 - (Count + 1) 2^16. The loop is entered
+// at its add (4 to the offset, 4 to the high half), which carries once
+// fewer than four pixels are left, with 3 less those in the high half: its
+// bits 1 and 0 are clear where the tail has a pair and a last pixel.
+inline TEXELPLANES &TexelPlanes() { return TexelRun.Planes; }
 inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, int32_t DU,
                               int32_t DV, int32_t First) {
   uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment, At = Offset;
@@ -289,8 +280,8 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "jle 7f\n\t" // no pixels in this plane
                    "decl %%eax\n\t"
                    "shrl $2, %%eax\n\t" // Count - 1
-                   "movl 4+%c[start], %%ecx\n\t"
-                   "movl 16(%%ecx,%%esi,4), %%ecx\n\t"
+                   "movl 48(%%ebx,%%esi,4), %%ebp\n\t" // V
+                   "movl 32(%%ebx,%%esi,4), %%ecx\n\t" // U
                    "addl %c[bias], %%ecx\n\t"
                    "cmpl %c[uhigh], %%ecx\n\t"
                    "jae 9f\n\t"
@@ -299,8 +290,6 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "addl %%ecx, %%ebx\n\t"
                    "cmpl %c[uhigh], %%ebx\n\t"
                    "jae 9f\n\t"
-                   "movl 8+%c[start], %%ebp\n\t"
-                   "movl 16(%%ebp,%%esi,4), %%ebp\n\t"
                    "addl %c[bias], %%ebp\n\t"
                    "cmpl 4+%c[uhigh], %%ebp\n\t"
                    "jae 9f\n\t"
@@ -312,11 +301,8 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "movl %%edx, %%edi\n\t"
                    "shrl $2, %%edi\n\t"
                    "addw %c[offset], %%di\n\t" // the plane's offset
-                   "incl %%eax\n\t"            // Count
-                   "movb %%al, %c[tail]\n\t"
-                   "shrl $2, %%eax\n\t"
                    "imull $-65536, %%eax\n\t"
-                   "leal -0x10004(%%eax,%%edi), %%edi\n\t"
+                   "leal -0x20004(%%eax,%%edi), %%edi\n\t"
                    "movw %c[port], %%dx\n\t"
                    "movw 8+%c[words](,%%esi,2), %%ax\n\t"
                    "outw %%ax, %%dx\n\t"
@@ -330,8 +316,15 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "jmp 8f\n"
                    "1:\n\t" PC_TEXEL_PASS
                    "8:\n\t"
-                   "addl $0x10004, %%edi\n\t"
-                   "jnc 1b\n\t" PC_TEXEL_TAIL
+                   "addl $0x40004, %%edi\n\t"
+                   "jnc 1b\n\t"
+                   "testl $0x20000, %%edi\n\t" // 3 - the pixels left
+                   "jnz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
+                   "movw %%ax, %%fs:(%%di)\n\t"
+                   "addw $2, %%di\n"
+                   "3:\n\t"
+                   "testl $0x10000, %%edi\n\t"
+                   "jnz 7f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
                    "7:\n\t"
                    "incl %%esi\n\t"
                    "jnz 5b\n"
@@ -339,9 +332,9 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "popl %%ebp"
                    : "+S"(Plane), "+a"(Scratch), "+b"(At), "+c"(UStep), "+d"(VStep), "+D"(Last)
                    : [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart),
-                     [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Shade),
-                     [tail] "i"(&TexelRun.Tail), [du] "i"(&TexelRun.DU),
-                     [width] "i"(&TexelRun.Width), [port] "i"(&TexelRun.Planes.Port),
+                     [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Planes.Shade),
+                     [du] "i"(&TexelRun.DU),
+                     [width] "i"(&TexelRun.Planes.Width), [port] "i"(&TexelRun.Planes.Port),
                      [offset] "i"(&TexelRun.Offset), [end] "i"(&TexelRun.End),
                      [uhigh] "i"(&TexelRun.Planes.UHigh), [bias] "i"(&TexelRun.Planes.Bias),
                      [words] "i"(&TexelRun.Planes.Words[0]), [start] "i"(&TexelRun.Planes.Start),

@@ -56,19 +56,15 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
     Poke8(Segment, Offset, static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade));
 }
 
-// The row's four planes: the polygon's part kept, then each plane's
-// check, its port write and its run in turn, as pc.h says; the sums as
-// unsigned values, as the 386 makes them.
+// The row's four planes: the steps of the polygon's part, then each
+// plane's check, its port write and its run in turn, as pc.h says; the
+// sums as unsigned values, as the 386 makes them.
 inline TEXELPLANES TexelPlanesOf;
-inline void TexelPlanes(const TEXELPLANES &Polygon) {
-  TexelPlanesOf = Polygon;
-  TexelRun.Width = Polygon.Width;
-  TexelRun.Shade = Polygon.Shade;
-}
+inline TEXELPLANES &TexelPlanes() { return TexelPlanesOf; }
 inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, int32_t DU,
                               int32_t DV, int32_t First) {
   const TEXELPLANES &Row = TexelPlanesOf;
-  TexelMoves(DU, DV);
+  TexelSteps(DU, DV, Row.Width, Row.Shade);
   for (int32_t k = First; k < 4; ++k) {
     if (Row.Start[k] >= End) continue;
     const int32_t Count = ((End - 1 - Row.Start[k]) >> 2) + 1;

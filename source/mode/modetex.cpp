@@ -1,5 +1,7 @@
 // Texture-mapped convex polygons, affine: texel coordinates interpolated
 // linearly down the two sides and across each row.
+#include <stddef.h>
+
 #include "mode/mode.h"
 #include "mode/texrow.h"
 
@@ -281,12 +283,17 @@ void LineRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
 // shade, the platform's part of pc::FarTexelPlanes: its port and words,
 // the map's limits, the bias, where the span's arrays lie) is made once,
 // by PlanesPolygon, for the rows after it; the span has a place of its own
-// that the platform reads in place. (One polygon is drawn at a time, as
-// the platform's steps are one copy.)
+// that the platform reads in place (a place of the stack would make the
+// code that reaches it longer). One polygon is drawn at a time, as the
+// platform's steps are one copy.
 TEXSPAN PlanesSpan;
+static_assert(offsetof(TEXSPAN, U) == offsetof(TEXSPAN, Start) + 4 * sizeof(int32_t) &&
+                  offsetof(TEXSPAN, V) == offsetof(TEXSPAN, U) + 4 * sizeof(int32_t),
+              "the platform reads U and V right after Start");
 
 void PlanesPolygon(const TEXTUREMAP *Map, int16_t Shade) {
-  pc::TEXELPLANES Planes;
+  const TEXSPAN *Span = &PlanesSpan;
+  pc::TEXELPLANES &Planes = pc::TexelPlanes();
   Planes.Port = GRAPHICSMODE::MAPMASKPORT;
   Planes.Words[0] = GRAPHICSMODE::MAPMASKWORD(1);
   Planes.Words[1] = GRAPHICSMODE::MAPMASKWORD(2);
@@ -295,13 +302,12 @@ void PlanesPolygon(const TEXTUREMAP *Map, int16_t Shade) {
   Planes.UHigh = static_cast<uint32_t>(Map->Width) << 16;
   Planes.VHigh = static_cast<uint32_t>(Map->Height) << 16;
   Planes.Bias = BIAS;
-  Planes.Start = PlanesSpan.Start;
-  Planes.U = PlanesSpan.U;
-  Planes.V = PlanesSpan.V;
+  Planes.Start = Span->Start;
+  Planes.U = Span->U;
+  Planes.V = Span->V;
   Planes.Texels = Map->Texels;
   Planes.Width = Map->Width;
   Planes.Shade = static_cast<uint8_t>(Shade);
-  pc::TexelPlanes(Planes);
 }
 
 // A plane of the row whose texels all lie inside the map needs no clamp:
@@ -315,8 +321,7 @@ void PlanesPolygon(const TEXTUREMAP *Map, int16_t Shade) {
 // stopped (Whole), else (keyed, or steps not Small) the row from Plane on;
 // the plane after the last it drew.
 __attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Left,
-                                             int32_t Plane, bool Small) {
-  const TEXSPAN &Span = PlanesSpan;
+                                             const TEXSPAN &Span, int32_t Plane, bool Small) {
   const TEXTUREMAP *Map = Left->Map;
   const uint8_t *Texels = Map->Texels;
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
@@ -333,17 +338,13 @@ __attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN 
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
     Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
     const int32_t UFirst = Span.U[Plane] + BIAS, VFirst = Span.V[Plane] + BIAS;
-    bool Inside;
-    if (Small) {
-      const int32_t ULast = UFirst + (Count - 1) * UStep, VLast = VFirst + (Count - 1) * VStep;
-      Inside = static_cast<uint32_t>(UFirst) < UHigh && static_cast<uint32_t>(ULast) < UHigh &&
-               static_cast<uint32_t>(VFirst) < VHigh && static_cast<uint32_t>(VLast) < VHigh;
-    } else {
-      const int64_t ULast = UFirst + static_cast<int64_t>(Count - 1) * UStep;
-      const int64_t VLast = VFirst + static_cast<int64_t>(Count - 1) * VStep;
-      Inside = static_cast<uint32_t>(UFirst) < UHigh && ULast >= 0 && ULast < int64_t{UHigh} &&
-               static_cast<uint32_t>(VFirst) < VHigh && VLast >= 0 && VLast < int64_t{VHigh};
-    }
+    // In 64 bits for every row here: with small steps the 32-bit sums of
+    // the platform's check are the same numbers.
+    const int64_t ULast = UFirst + static_cast<int64_t>(Count - 1) * UStep;
+    const int64_t VLast = VFirst + static_cast<int64_t>(Count - 1) * VStep;
+    const bool Inside = static_cast<uint32_t>(UFirst) < UHigh && ULast >= 0 &&
+                        ULast < int64_t{UHigh} && static_cast<uint32_t>(VFirst) < VHigh &&
+                        VLast >= 0 && VLast < int64_t{VHigh};
     if (Inside && !Keyed) {
       RowRun(At, Count, UFirst, VFirst, Texels);
     } else if (Inside) {
@@ -375,11 +376,11 @@ __attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN 
 // below 2^26, the steps are below 2^24, a plane has 80 pixels at most);
 // PlanesRest draws that plane from its Map Mask write on, and the next
 // call goes on after it. The other rows go plane by plane, in PlanesRest.
-// Made in one piece with the row's span (flatten).
+// Made in one piece with the row's span (flatten), and so in
+// TexPolygonPlanes's loop.
 // TexScanOutPlanes's work, with the doubles at 53 bits, after PlanesPolygon.
 __attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left,
-                                        const EDGESCAN *Right) {
-  TEXSPAN &Span = PlanesSpan;
+                                        const EDGESCAN *Right, TEXSPAN &Span) {
   if (!SpanOf<true>(Mode, Left, Right, &Span)) return;
   const uint32_t SMALL = 1u << 24;
   const bool Small = static_cast<uint32_t>(Span.UStep) + SMALL < 2 * SMALL &&
@@ -391,7 +392,7 @@ __attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left
                                  Plane);
       if (Plane == 4) return;
     }
-    Plane = PlanesRest(Mode, Left, Plane, Small);
+    Plane = PlanesRest(Mode, Left, Span, Plane, Small);
     if (Plane == 4) return;
   }
 }
@@ -416,7 +417,7 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
 void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right) {
   const TEXDOUBLES Doubles;
   if (!Left->Keyed) PlanesPolygon(Left->Map, Left->Shade);
-  PlanesRow(*this, Left, Right);
+  PlanesRow(*this, Left, Right, PlanesSpan);
 }
 
 namespace {
@@ -504,7 +505,9 @@ void GRAPHICSMODE::TexPolygonPlanes(int16_t n, const INTPOINT *Points, const INT
                                     const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
                                     int16_t Keyed) {
   if (Map != nullptr && !Keyed) PlanesPolygon(Map, Shade);
-  Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed, &PlanesRow);
+  Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed,
+          [](GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right)
+              __attribute__((flatten)) { PlanesRow(Mode, Left, Right, PlanesSpan); });
 }
 
 void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,

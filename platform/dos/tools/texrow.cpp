@@ -254,8 +254,12 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
       static_cast<int32_t>(Random() % (VHigh / 2 / MOST)) - static_cast<int32_t>(VHigh / 4 / MOST);
   // UFirst and VFirst: the planes' first texels; U and V as the call
   // takes them, less the bias it adds.
-  pc::TEXELPLANES Row;
-  int32_t Start[4], U[4], V[4], UFirst[4], VFirst[4];
+  pc::TEXELPLANES &Row = pc::TexelPlanes();
+  // Start, U and V one after the other, as the call reads them.
+  struct {
+    int32_t Start[4], U[4], V[4];
+  } Arrays;
+  int32_t *Start = Arrays.Start, *U = Arrays.U, *V = Arrays.V, UFirst[4], VFirst[4];
   Row.Start = Start;
   Row.U = U;
   Row.V = V;
@@ -301,10 +305,9 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   pc::Out16(0x3C4, 0x0F02);
   pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - GUARD), 0xEE,
               static_cast<uint16_t>(MOST + 2 * GUARD));
-  // Steps left by another run, which the row's call sets itself.
+  // Steps left by another run, which the row's call does not use.
   pc::TexelSteps(static_cast<int32_t>(Random()), static_cast<int32_t>(Random()), Width + 1,
                  static_cast<uint8_t>(Shade + 1));
-  pc::TexelPlanes(Row);
   // From plane 0; after a stop the plane is left alone (the textured rows
   // draw it themselves) and the call goes on after it.
   bool Same = true;
