@@ -347,14 +347,8 @@ __attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN 
                         VLast >= 0 && VLast < int64_t{VHigh};
     if (Inside && !Keyed) {
       RowRun(At, Count, UFirst, VFirst, Texels);
-    } else if (Inside) {
-      int32_t U = UFirst, V = VFirst;
-      for (int32_t Left = Count; Left > 0; --Left, U += UStep, V += VStep, ++At) {
-        const uint8_t Value = Texels[(V >> 16) * MapWidth + (U >> 16)];
-        if (Value != Transparent)
-          pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
-      }
     } else {
+      // A keyed plane inside the map too: there the clamp changes nothing.
       int32_t U = Span.U[Plane], V = Span.V[Plane];
       for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
         const uint8_t Value = Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
