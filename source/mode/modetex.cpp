@@ -379,16 +379,14 @@ __attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left
   const uint32_t SMALL = 1u << 24;
   const bool Small = static_cast<uint32_t>(Span.UStep) + SMALL < 2 * SMALL &&
                      static_cast<uint32_t>(Span.VStep) + SMALL < 2 * SMALL;
-  const bool Whole = Small && !Left->Keyed;
-  for (int32_t Plane = 0;;) {
-    if (Whole) {
-      Plane = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, Span.Row, Span.End, Span.UStep, Span.VStep,
-                                 Plane);
-      if (Plane == 4) return;
-    }
-    Plane = PlanesRest(Mode, Left, Span, Plane, Small);
-    if (Plane == 4) return;
+  if (!Small || Left->Keyed) {
+    PlanesRest(Mode, Left, Span, 0, Small);
+    return;
   }
+  for (int32_t Plane = 0;
+       (Plane = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, Span.Row, Span.End, Span.UStep, Span.VStep,
+                                   Plane)) < 4;)
+    Plane = PlanesRest(Mode, Left, Span, Plane, true);
 }
 
 } // namespace
