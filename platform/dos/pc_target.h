@@ -146,10 +146,11 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // where the loop's instructions reach them without a register: the two
 // address steps, the two fractions' steps, the shade, and for the run
 // under way the pixels left after the passes of four (its low bits); DU
-// and DV whole as TexelSteps set them, for FarTexelPlanes's check of a
-// plane's last texel (TexelMoves, called a run of the perspective rows,
-// leaves them: FarTexelPlanes follows a TexelSteps). RowRun reads the
-// map's address (Map) and sets the steps of its run.
+// and DV whole, as TexelSteps and FarTexelPlanes set them (the latter for
+// its check of a plane's last texel). RowRun reads the map's address
+// (Map) and sets the steps of its run. FarTexelPlanes reads the polygon's
+// part (TexelPlanes(), whose Width and Shade its loop takes) and the row's
+// offset and end less 1, which it keeps here too.
 struct TEXELSTEPS {
   int32_t Row[2];
   uint16_t UPart, VPart;
@@ -157,7 +158,6 @@ struct TEXELSTEPS {
   int32_t Width;
   const uint8_t *Map;
   int32_t DU, DV;
-  // FarTexelPlanes's: the polygon's part (TexelPlanes), the row's offset and end.
   TEXELPLANES Planes;
   uint16_t Offset;
   int32_t End;
@@ -240,14 +240,14 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 // steps as TexelMoves makes them (from ECX and EDX), the row's offset and
 // end kept. ESI counts the planes from
 // k - 4 up to 0; the arrays are reached from Start alone (U and V lie 16
-// and 32 bytes after it). For plane k with pixels (End - Start[k] > 0):
-// EAX = Count - 1 = (End - Start[k] - 1) >> 2; the first texel's
+// and 32 bytes after it); End is kept less 1. For plane k with pixels
+// (End - 1 - Start[k] >= 0): EAX = Count - 1 = (End - 1 - Start[k]) >> 2; the first texel's
 // coordinates (ECX, EBP) and the last's (EBX) against the map's limits,
 // unsigned (a negative one lies above them); only then EDI, the port write
 // and the first texel's address, as FarTexels sets them up but for EDI's
-// high half: EDI = the offset - 4 - (Count + 1) 2^16. The loop is entered
-// at its add (4 to the offset, 4 to the high half), which carries once
-// fewer than four pixels are left, with 3 less those in the high half: its
+// high half: EDI = the offset - 4 - (Count + 1) 2^16. The loop's add (4
+// to the offset, 4 to the high half, once before the loop too) carries
+// once fewer than four pixels are left, with 3 less those in the high half: its
 // bits 1 and 0 are clear where the tail has a pair and a last pixel.
 inline TEXELPLANES &TexelPlanes() { return TexelRun.Planes; }
 inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, int32_t DU,
@@ -258,7 +258,8 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw %%ax, %%fs\n\t"
                    "movw %%bx, %c[offset]\n\t"
-                   "movl %%edi, %c[end]\n\t"
+                   "decl %%edi\n\t"
+                   "movl %%edi, %c[end]\n\t" // End - 1
                    "movl %%ecx, %c[du]\n\t"
                    "movl %%edx, 4+%c[du]\n\t"
                    "movw %%cx, %c[up]\n\t"
@@ -277,8 +278,7 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "movl 16(%%ebx,%%esi,4), %%edx\n\t" // Start
                    "movl %c[end], %%eax\n\t"
                    "subl %%edx, %%eax\n\t"
-                   "jle 7f\n\t" // no pixels in this plane
-                   "decl %%eax\n\t"
+                   "jl 7f\n\t" // no pixels in this plane
                    "shrl $2, %%eax\n\t" // Count - 1
                    "movl 48(%%ebx,%%esi,4), %%ebp\n\t" // V
                    "movl 32(%%ebx,%%esi,4), %%ecx\n\t" // U
@@ -313,11 +313,12 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "movl %%ecx, %%ebx\n\t"
                    "sarl $16, %%ebx\n\t"
                    "addl %%ebp, %%ebx\n\t" // the first texel
-                   "jmp 8f\n"
-                   "1:\n\t" PC_TEXEL_PASS
-                   "8:\n\t"
                    "addl $0x40004, %%edi\n\t"
-                   "jnc 1b\n\t"
+                   "jc 2f\n"
+                   "1:\n\t" PC_TEXEL_PASS
+                   "addl $0x40004, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
                    "testl $0x20000, %%edi\n\t" // 3 - the pixels left
                    "jnz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
                    "movw %%ax, %%fs:(%%di)\n\t"

@@ -55,7 +55,9 @@
 //
 //   TEXROW 500000 roundings, 0 differ
 //
-// Then a row's four planes in one call, pc::FarTexelPlanes, with the mode
+// Then a row's four planes in one call, pc::FarTexelPlanes (the
+// polygon's part in pc::TexelPlanes(), the steps another run left in
+// place), with the mode
 // unchained (chain-4 off, so that the Map Mask picks the planes a store
 // reaches and the Read Map Select the plane a load reads): rows of every
 // first column's phase and every length from 0 to 4 x 40 pixels from odd
