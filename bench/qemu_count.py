@@ -15,7 +15,10 @@ the count of each address in the program's segment (the boot loader runs
 programs at 8000:0100), and the program's link map names the functions.
 --frames divides the counts by the frames the command draws; --annotate
 lists the disassembly of the functions whose name holds NAME with each
-instruction's count. Information only: not a step of make test.
+instruction's count; --mark NAME (a function called once a frame, such as
+GRAPHICSMODE::FlipPage) gives each frame's own count and their spread:
+where a frame must fit a retrace, the largest frames decide. Information
+only: not a step of make test.
 """
 import argparse
 import bisect
@@ -63,8 +66,9 @@ def sections(map_path):
     return [(s[0], s[1], names[i] if i < len(names) and names[i] else s[2]) for i, s in enumerate(found)]
 
 
-def count(com, work, command, files, timeout):
-    """Boots COMMAND; returns ({offset: count}, others, COM1's text)."""
+def count(com, work, command, files, timeout, mark=None):
+    """Boots COMMAND; returns ({offset: count}, others, COM1's text, [the
+    instructions between runs of offset MARK])."""
     os.makedirs(work, exist_ok=True)
     counter = os.path.join(work, "pccount")
     subprocess.run(["cc", "-O2", "-o", counter, os.path.join(HERE, "pccount.c")], check=True)
@@ -81,7 +85,8 @@ def count(com, work, command, files, timeout):
         os.remove(fifo)
     os.mkfifo(fifo)
     counts_path, com1 = os.path.join(work, "counts.txt"), os.path.join(work, "com1.txt")
-    reader = subprocess.Popen("exec %s %s %s < %s" % (counter, hex(SEGMENT_BASE), counts_path, fifo), shell=True)
+    reader = subprocess.Popen("exec %s %s %s %s < %s" % (counter, hex(SEGMENT_BASE), counts_path,
+                                                         "" if mark is None else hex(mark), fifo), shell=True)
     args = [pc.QEMU] + pc.QEMU_ARGS + ["-drive", "file=%s,format=raw,if=floppy" % img,
                                        "-serial", "file:" + com1, "-serial", "null",
                                        "-singlestep", "-d", "exec,nochain", "-D", fifo]
@@ -90,15 +95,17 @@ def count(com, work, command, files, timeout):
     except subprocess.TimeoutExpired:
         print("qemu_count: stopped after %d s" % timeout, file=sys.stderr)
     reader.wait()
-    counts, others = {}, 0
+    counts, others, marks = {}, 0, []
     for line in open(counts_path):
         key, value = line.split()
         if key == "other":
             others = int(value)
+        elif key == "mark":
+            marks.append(int(value))
         else:
             counts[int(key, 16)] = int(value)
     text = open(com1, errors="replace").read() if os.path.exists(com1) else ""
-    return counts, others, text
+    return counts, others, text, marks
 
 
 def main():
@@ -109,6 +116,7 @@ def main():
     p.add_argument("--file", action="append", default=[], help="a data file for the image")
     p.add_argument("--frames", type=float, default=1, help="divide the counts by this")
     p.add_argument("--annotate", action="append", default=[], help="list these functions' instructions")
+    p.add_argument("--mark", help="a function called once a frame: each frame's count")
     p.add_argument("--top", type=int, default=30)
     p.add_argument("--timeout", type=int, default=1200)
     p.add_argument("command")
@@ -124,7 +132,14 @@ def main():
         sys.exit("qemu_count: no %s.map under %s" % (program, a.maps))
     secs = sections(map_path)
     starts = [s[0] for s in secs]
-    counts, others, text = count(os.path.abspath(a.com), os.path.abspath(a.work), a.command, a.file, a.timeout)
+    mark = None
+    if a.mark:
+        found = [s for s in secs if a.mark in s[2]]
+        if len(found) != 1:
+            sys.exit("qemu_count: --mark %s names %d functions" % (a.mark, len(found)))
+        mark = found[0][0]
+    counts, others, text, marks = count(os.path.abspath(a.com), os.path.abspath(a.work), a.command, a.file,
+                                        a.timeout, mark)
     sys.stdout.write(text)
     by = collections.Counter()
     total = sum(counts.values())
@@ -135,6 +150,14 @@ def main():
           % (total, total / a.frames, a.frames, others))
     for name, n in by.most_common(a.top):
         print("%10.0f %5.1f%%  %s" % (n / a.frames, 100.0 * n / max(total, 1), name[:100]))
+    if a.mark:
+        # The first count runs from the start to the first frame's mark.
+        frames = sorted(marks[1:])
+        if frames:
+            def at(q):
+                return frames[min(len(frames) - 1, int(q * len(frames)))]
+            print("instructions from one %s to the next, %d frames: least %d, median %d, 90%% %d, most %d"
+                  % (a.mark, len(frames), frames[0], at(0.5), at(0.9), frames[-1]))
     com_file = os.path.join(a.com, program + ".COM")
     for want in a.annotate:
         for start, size, name in secs:

@@ -20,7 +20,9 @@
 #                         booted in QEMU one instruction at a time (DOSBox's
 #                         fixed cycles are one an instruction): COUNT="WALK
 #                         --scene SMALL.SCN --frames 10" COUNT_ARGS="--frames
-#                         10 --file build/bin/SMALL.SCN --annotate RowRun"
+#                         10 --file build/bin/SMALL.SCN --annotate RowRun";
+#                         --mark FlipPage adds each frame's count (least,
+#                         median, 90 %, most)
 BENCH = build/bin/vga_bench
 BENCH_ARGS ?= --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
