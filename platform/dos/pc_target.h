@@ -149,8 +149,8 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // and DV whole, as TexelSteps and FarTexelPlanes set them (the latter for
 // its check of a plane's last texel). RowRun reads the map's address
 // (Map) and sets the steps of its run. FarTexelPlanes reads the polygon's
-// part (TexelPlanes(), whose Width and Shade its loop takes) and the row's
-// offset and end less 1, which it keeps here too.
+// part (TexelPlanes(), whose Width and Shade its loop takes) and keeps the
+// row's offset (less 0x20004, as its EDI starts) and end less 1 here too.
 struct TEXELSTEPS {
   int32_t Row[2];
   uint16_t UPart, VPart;
@@ -159,10 +159,12 @@ struct TEXELSTEPS {
   const uint8_t *Map;
   int32_t DU, DV;
   TEXELPLANES Planes;
-  uint16_t Offset;
+  uint32_t Offset;
   int32_t End;
 };
-inline TEXELSTEPS TexelRun;
+// Aligned to 4 as its fields ask (as optimized code, the compiler would
+// give it 32 and the segment's room the difference).
+alignas(4) inline TEXELSTEPS TexelRun;
 
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   TexelRun.Row[1] = (DV >> 16) * Width + (DU >> 16);
@@ -257,7 +259,8 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
   uint32_t Last = static_cast<uint32_t>(End);
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw %%ax, %%fs\n\t"
-                   "movw %%bx, %c[offset]\n\t"
+                   "subl $0x20004, %%ebx\n\t"
+                   "movl %%ebx, %c[offset]\n\t" // the offset, less 4 and 2 in the high half
                    "decl %%edi\n\t"
                    "movl %%edi, %c[end]\n\t" // End - 1
                    "movl %%ecx, %c[du]\n\t"
@@ -298,11 +301,10 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "addl %%ebp, %%ebx\n\t"
                    "cmpl 4+%c[uhigh], %%ebx\n\t"
                    "jae 9f\n\t"
-                   "movl %%edx, %%edi\n\t"
-                   "shrl $2, %%edi\n\t"
-                   "addw %c[offset], %%di\n\t" // the plane's offset
+                   "shrl $2, %%edx\n\t"
                    "imull $-65536, %%eax\n\t"
-                   "leal -0x20004(%%eax,%%edi), %%edi\n\t"
+                   "leal (%%eax,%%edx), %%edi\n\t"
+                   "addl %c[offset], %%edi\n\t"
                    "movw %c[port], %%dx\n\t"
                    "movw 8+%c[words](,%%esi,2), %%ax\n\t"
                    "outw %%ax, %%dx\n\t"

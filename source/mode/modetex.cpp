@@ -284,9 +284,10 @@ void LineRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
 // the map's limits, the bias, where the span's arrays lie) is made once,
 // by PlanesPolygon, for the rows after it; the span has a place of its own
 // that the platform reads in place (a place of the stack would make the
-// code that reaches it longer). One polygon is drawn at a time, as the
+// code that reaches it longer), aligned to 4 as its fields ask (the
+// compiler would give it 32). One polygon is drawn at a time, as the
 // platform's steps are one copy.
-TEXSPAN PlanesSpan;
+alignas(4) TEXSPAN PlanesSpan;
 static_assert(offsetof(TEXSPAN, U) == offsetof(TEXSPAN, Start) + 4 * sizeof(int32_t) &&
                   offsetof(TEXSPAN, V) == offsetof(TEXSPAN, U) + 4 * sizeof(int32_t),
               "the platform reads U and V right after Start");
