@@ -238,9 +238,10 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 // A row's four planes: one routine for the row, the loop of FarTexels
 // once in it, everything it reads from the polygon's part at fixed
 // addresses (TexelPlanes() lies in TexelRun), so that no register holds a
-// description; the loop takes the polygon's Width and Shade. First the
-// steps as TexelMoves makes them (from ECX and EDX), the row's offset and
-// end kept. ESI counts the planes from
+// description; the loop takes the polygon's Width and Shade, and the
+// fractions' steps from the low halves of DU and DV. First the steps as
+// TexelMoves makes them (from ECX and EDX), the row's offset and end
+// kept. ESI counts the planes from
 // k - 4 up to 0; the arrays are reached from Start alone (U and V lie 16
 // and 32 bytes after it); End is kept less 1. For plane k with pixels
 // (End - 1 - Start[k] >= 0): EAX = Count - 1 = (End - 1 - Start[k]) >> 2; the first texel's
@@ -265,8 +266,6 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "movl %%edi, %c[end]\n\t" // End - 1
                    "movl %%ecx, %c[du]\n\t"
                    "movl %%edx, 4+%c[du]\n\t"
-                   "movw %%cx, %c[up]\n\t"
-                   "movw %%dx, %c[vp]\n\t"
                    "sarl $16, %%edx\n\t"
                    "imull %c[width], %%edx\n\t"
                    "sarl $16, %%ecx\n\t"
@@ -334,7 +333,7 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "9:\n\t"
                    "popl %%ebp"
                    : "+S"(Plane), "+a"(Scratch), "+b"(At), "+c"(UStep), "+d"(VStep), "+D"(Last)
-                   : [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart),
+                   : [up] "i"(&TexelRun.DU), [vp] "i"(&TexelRun.DV), // their low halves
                      [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Planes.Shade),
                      [du] "i"(&TexelRun.DU),
                      [width] "i"(&TexelRun.Planes.Width), [port] "i"(&TexelRun.Planes.Port),
