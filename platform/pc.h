@@ -162,6 +162,29 @@ inline int32_t Truncate(double v);
 inline void Truncate(double a, double b, int32_t *A, int32_t *B);
 inline int32_t Ceiling(double v);
 inline int32_t Nearest(double v);
+// Whole + Numerator / Denominator in doubles, as
+//   Whole + static_cast<double>(Numerator) / Denominator
+// gives it (Denominator not 0), between DoublePrecision and RestorePrecision;
+// on the 387 from the three in memory, one instruction each.
+inline double Crossing(const int16_t &Whole, const int32_t &Numerator, const int32_t &Denominator);
+// The first texel coordinates of a textured row's four planes, in doubles
+// as above: for the columns x = First to First + 3, plane x & 3 starts at
+// Starts[x & 3] = x, and where x < End its first pixel's coordinates are
+//   Us[x & 3] = U + Truncate((x - From) * UAcross + UHalf),
+//   Vs[x & 3] = V + Truncate((x - From) * VAcross + VHalf),
+// each operation a double (the others' Us and Vs are left as they were);
+// the four pixels' steps are *UStep = Truncate(4 * UAcross + UHalf) and
+// *VStep = Truncate(4 * VAcross + VHalf). Every truncated sum lies below
+// 2^31 either way, and so do the coordinates. On the 387 one loop of its
+// instructions, the doubles loaded once for the row. LevelStarts is the
+// same for U alone (Vs untouched, no VStep).
+inline void TexelStarts(int32_t First, int32_t End, const double &From, const double &UAcross,
+                        const double &VAcross, const double &UHalf, const double &VHalf,
+                        int32_t U, int32_t V, int32_t *Starts, int32_t *Us, int32_t *Vs,
+                        int32_t *UStep, int32_t *VStep);
+inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
+                        const double &UAcross, const double &UHalf, const int32_t &U,
+                        int32_t *Starts, int32_t *Us, int32_t *UStep);
 
 // A run of levels, the inner loop of a shaded row: FarLevels stores Count
 // pixels (none when Count < 1) at Offset, Offset + 1, ... of Segment;

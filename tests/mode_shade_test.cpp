@@ -146,6 +146,11 @@ TEST_F(ModeShadeTest, SkippingRowsIsStepping) {
         EXPECT_EQ(skipped.Vertex, walked.Vertex);
         EXPECT_EQ(skipped.U, walked.U);
         EXPECT_EQ(skipped.V, walked.V);
+        EXPECT_EQ(skipped.UDown.Rest, walked.UDown.Rest);
+        EXPECT_EQ(skipped.VDown.Rest, walked.VDown.Rest);
+        EXPECT_EQ(skipped.UDown.Whole, walked.UDown.Whole);
+        EXPECT_EQ(skipped.UDown.Part, walked.UDown.Part);
+        EXPECT_EQ(skipped.Twice, walked.Twice);
       }
     }
   }

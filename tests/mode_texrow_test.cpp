@@ -3,7 +3,8 @@
 // the run untouched, each byte stored once, in address order; pc::RowRun,
 // the perspective rows' runs, the same way into a row laid out by plane. And
 // TexEdgeCoordinate, the sides' texel coordinates in integers, against the
-// double precision arithmetic it replaces; and TexSpan, a row's columns and
+// double precision arithmetic it replaces, and their steps a row at a time
+// against it; and TexSpan, a row's columns and
 // its planes' first coordinates and step, against its arithmetic as it was
 // before parts of it went into integers.
 #include <stdint.h>
@@ -258,6 +259,66 @@ TEST_F(ModeTexRowTest, EdgeCoordinateAsInDoubles) {
     for (int32_t down = 0; down <= 16383; ++down)
       compare(static_cast<int16_t>(change < 0 ? 4080 : 0), change, down, 16383);
   EXPECT_EQ(differ, 0u) << "of " << cases;
+}
+
+// The sides' coordinates stepped a row at a time (TexEdgeStart, then
+// TexStepWithin) against TexEdgeCoordinate on every row of the edge, and
+// TexEdgeStart on a row down the edge (as TexSkipTo starts there) against
+// the state the steps reached: every edge up to 64 rows high with every
+// change of a map's texels, the highest edges with the largest changes of
+// a map and of a ramp's levels, and a seeded random run of both.
+TEST_F(ModeTexRowTest, EdgeStepsAsEdgeCoordinate) {
+  size_t differ = 0, edges = 0;
+  std::mt19937 random(2124);
+  auto walk = [&](int16_t from_u, int16_t change_u, int16_t from_v, int16_t change_v, int32_t height) {
+    ++edges;
+    EDGESCAN edge{};
+    edge.Rows = static_cast<int16_t>(height);
+    edge.Denominator = height;
+    edge.U0 = from_u;
+    edge.DU = change_u;
+    edge.V0 = from_v;
+    edge.DV = change_v;
+    TexEdgeStart(&edge);
+    const int32_t restart = static_cast<int32_t>(random() % static_cast<uint32_t>(height + 1));
+    for (int32_t down = 0; down <= height; ++down) {
+      bool same = edge.U == TexEdgeCoordinate(from_u, change_u, down, height) &&
+                  edge.V == TexEdgeCoordinate(from_v, change_v, down, height);
+      if (down == restart) {
+        EDGESCAN started = edge;
+        started.U = started.V = started.UDown.Rest = started.VDown.Rest = 0;
+        TexEdgeStart(&started);
+        same = same && started.U == edge.U && started.V == edge.V &&
+               started.UDown.Rest == edge.UDown.Rest && started.VDown.Rest == edge.VDown.Rest &&
+               started.UDown.Whole == edge.UDown.Whole && started.UDown.Part == edge.UDown.Part &&
+               started.VDown.Whole == edge.VDown.Whole && started.VDown.Part == edge.VDown.Part &&
+               started.Twice == edge.Twice;
+      }
+      if (!same) {
+        if (++differ <= 5)
+          ADD_FAILURE() << "u " << from_u << " + " << change_u << ", v " << from_v << " + "
+                        << change_v << ", height " << height << ", down " << down;
+        return;
+      }
+      if (down < height) TexStepWithin<true>(&edge);
+    }
+  };
+  for (int32_t height = 1; height <= 64; ++height)
+    for (int32_t change = -1024; change <= 1024; ++change)
+      walk(static_cast<int16_t>(change < 0 ? 1024 : 0), static_cast<int16_t>(change),
+           static_cast<int16_t>(change > 0 ? change : 0), static_cast<int16_t>(-change), height);
+  for (int32_t height : {16383, 16382, 12288, 8192, 4097, 127, 128, 129})
+    for (int16_t change : {-4080, -1024, -1023, -1, 0, 1, 1023, 1024, 4080})
+      walk(static_cast<int16_t>(change < 0 ? -change : 0), change, 17, static_cast<int16_t>(-17), height);
+  for (int k = 0; k < 3000; ++k) {
+    const int32_t most = k % 2 ? 1024 : 4080;
+    const int32_t height = 1 + static_cast<int32_t>(random() % (k % 3 ? 600 : 16383));
+    const int16_t from_u = static_cast<int16_t>(random() % (most + 1));
+    const int16_t from_v = static_cast<int16_t>(random() % (most + 1));
+    walk(from_u, static_cast<int16_t>(static_cast<int32_t>(random() % (most + 1)) - from_u), from_v,
+         static_cast<int16_t>(static_cast<int32_t>(random() % (most + 1)) - from_v), height);
+  }
+  EXPECT_EQ(differ, 0u) << "of " << edges << " edges";
 }
 
 // TexSpan as it was, all in doubles (kept here as the reference): the

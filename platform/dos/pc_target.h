@@ -636,6 +636,128 @@ inline int32_t Ceiling(double v) {
   return Whole;
 }
 
+inline double Crossing(const int16_t &Whole, const int32_t &Numerator, const int32_t &Denominator) {
+  double Sum;
+  __asm__("fildl %1\n\tfidivl %2\n\tfiadds %3"
+          : "=t"(Sum)
+          : "m"(Numerator), "m"(Denominator), "m"(Whole), "m"(RoundWords[0]));
+  return Sum;
+}
+
+// TexelStarts and LevelStarts: From and UAcross handed over on the 387's
+// stack, the other doubles pushed once (the stack from the top: VAcross,
+// the halves, From, UAcross), a step's quadruple as two exact doublings,
+// then a loop of the four columns, x in ECX, its plane's index in EDX: the
+// start stored, then, where x < End, x loaded from it, less From, times
+// each slope plus its half, truncated (the control word loaded for the
+// pair) and U or V added in place. Every 387 register is declared
+// clobbered, so that the compiler holds none of its own there.
+inline void TexelStarts(int32_t First, int32_t End, const double &From, const double &UAcross,
+                        const double &VAcross, const double &UHalf, const double &VHalf,
+                        int32_t U, int32_t V, int32_t *Starts, int32_t *Us, int32_t *Vs,
+                        int32_t *UStep, int32_t *VStep) {
+  const int32_t Last = First + 4;
+  uint32_t Plane, Scratch;
+  __asm__ volatile(
+      "fldl %[VHalf]\n\t"
+      "fldl %[UHalf]\n\t"
+      "fldl %[VAcross]\n\t"
+      // VAcross, UHalf, VHalf, From, UAcross
+      "fld %%st(4)\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(2), %%st\n\t"
+      "fld %%st(1)\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(4), %%st\n\t"
+      "fldcw %[Toward]\n\t"
+      "fistpl %[VStep]\n\t"
+      "fistpl %[UStep]\n\t"
+      "fldcw %[Near]\n"
+      "1:\n\t"
+      "movl %%ecx, %%edx\n\t"
+      "andl $3, %%edx\n\t"
+      "movl %%ecx, (%%ebx,%%edx,4)\n\t"
+      "cmpl %[End], %%ecx\n\t"
+      "jge 2f\n\t"
+      // x, VAcross, UHalf, VHalf, From, UAcross
+      "fildl (%%ebx,%%edx,4)\n\t"
+      "fsub %%st(4), %%st\n\t"
+      "fld %%st(0)\n\t"
+      // Across, Across, VAcross, UHalf, VHalf, From, UAcross
+      "fmul %%st(6), %%st\n\t"
+      "fadd %%st(3), %%st\n\t"
+      "fxch %%st(1)\n\t"
+      "fmul %%st(2), %%st\n\t"
+      "fadd %%st(4), %%st\n\t"
+      "fldcw %[Toward]\n\t"
+      "fistpl (%%edi,%%edx,4)\n\t"
+      "fistpl (%%esi,%%edx,4)\n\t"
+      "fldcw %[Near]\n\t"
+      "movl %[U], %%eax\n\t"
+      "addl %%eax, (%%esi,%%edx,4)\n\t"
+      "movl %[V], %%eax\n\t"
+      "addl %%eax, (%%edi,%%edx,4)\n"
+      "2:\n\t"
+      "incl %%ecx\n\t"
+      "cmpl %[Last], %%ecx\n\t"
+      "jne 1b\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)"
+      : "+c"(First), "=&d"(Plane), "=&a"(Scratch), [UStep] "=m"(*UStep), [VStep] "=m"(*VStep)
+      : "t"(From), "u"(UAcross), "b"(Starts), "S"(Us), "D"(Vs), [End] "m"(End), [Last] "m"(Last),
+        [U] "m"(U), [V] "m"(V), [VAcross] "m"(VAcross), [UHalf] "m"(UHalf), [VHalf] "m"(VHalf),
+        [Toward] "m"(RoundWords[1]), [Near] "m"(RoundWords[0])
+      : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
+                        const double &UAcross, const double &UHalf, const int32_t &U,
+                        int32_t *Starts, int32_t *Us, int32_t *UStep) {
+  const int32_t Last = First + 4;
+  uint32_t Plane, Scratch;
+  __asm__ volatile(
+      "fldl %[UHalf]\n\t"
+      // UHalf, From, UAcross
+      "fld %%st(2)\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(1), %%st\n\t"
+      "fldcw %[Toward]\n\t"
+      "fistpl %[UStep]\n\t"
+      "fldcw %[Near]\n"
+      "1:\n\t"
+      "movl %%ecx, %%edx\n\t"
+      "andl $3, %%edx\n\t"
+      "movl %%ecx, (%%ebx,%%edx,4)\n\t"
+      "cmpl %[End], %%ecx\n\t"
+      "jge 2f\n\t"
+      // x, UHalf, From, UAcross
+      "fildl (%%ebx,%%edx,4)\n\t"
+      "fsub %%st(2), %%st\n\t"
+      "fmul %%st(3), %%st\n\t"
+      "fadd %%st(1), %%st\n\t"
+      "fldcw %[Toward]\n\t"
+      "fistpl (%%esi,%%edx,4)\n\t"
+      "fldcw %[Near]\n\t"
+      "movl %[U], %%eax\n\t"
+      "addl %%eax, (%%esi,%%edx,4)\n"
+      "2:\n\t"
+      "incl %%ecx\n\t"
+      "cmpl %[Last], %%ecx\n\t"
+      "jne 1b\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)"
+      : "+c"(First), "=&d"(Plane), "=&a"(Scratch), [UStep] "=m"(*UStep)
+      : "t"(From), "u"(UAcross), "b"(Starts), "S"(Us), [End] "m"(End), [Last] "m"(Last),
+        [U] "m"(U), [UHalf] "m"(UHalf), [Toward] "m"(RoundWords[1]), [Near] "m"(RoundWords[0])
+      : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
 // BIOS and DOS services may change any 16-bit register they do not return
 // a result in (some video BIOSes change BP, SI and DI), so every call saves
 // the 32-bit registers around the interrupt.

@@ -21,6 +21,34 @@ inline int32_t Ceiling(double v) {
   return Whole < v ? Whole + 1 : Whole;
 }
 
+inline double Crossing(const int16_t &Whole, const int32_t &Numerator, const int32_t &Denominator) {
+  return Whole + static_cast<double>(Numerator) / Denominator;
+}
+
+inline void TexelStarts(int32_t First, int32_t End, const double &From, const double &UAcross,
+                        const double &VAcross, const double &UHalf, const double &VHalf,
+                        int32_t U, int32_t V, int32_t *Starts, int32_t *Us, int32_t *Vs,
+                        int32_t *UStep, int32_t *VStep) {
+  *UStep = Truncate(4 * UAcross + UHalf);
+  *VStep = Truncate(4 * VAcross + VHalf);
+  for (int32_t x = First; x < First + 4; ++x) {
+    Starts[x & 3] = x;
+    if (x >= End) continue;
+    const double Across = x - From;
+    Us[x & 3] = U + Truncate(Across * UAcross + UHalf);
+    Vs[x & 3] = V + Truncate(Across * VAcross + VHalf);
+  }
+}
+inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
+                        const double &UAcross, const double &UHalf, const int32_t &U,
+                        int32_t *Starts, int32_t *Us, int32_t *UStep) {
+  *UStep = Truncate(4 * UAcross + UHalf);
+  for (int32_t x = First; x < First + 4; ++x) {
+    Starts[x & 3] = x;
+    if (x < End) Us[x & 3] = U + Truncate((x - From) * UAcross + UHalf);
+  }
+}
+
 struct TEXELSTEPS {
   int32_t DU, DV, Width;
   uint8_t Shade;

@@ -51,6 +51,14 @@ struct TEXTUREMAP {
   static constexpr uint16_t Most = 1024;
 };
 
+// A texel coordinate of a side stepped down its edge (EDGESCAN): the sum it
+// is the quotient of grows by Whole times the divisor plus Part (0 to the
+// divisor less 1) a row; Rest is the sum's remainder less the divisor
+// (minus the divisor to -1).
+struct EDGESTEP {
+  int32_t Rest, Whole, Part;
+};
+
 // One side of a textured polygon as it is walked from the top vertex down,
 // one row at a time, from vertex to vertex in Direction (+1 or -1 in the
 // vertex list, wrapping). The crossing with the current row Y is kept
@@ -85,6 +93,12 @@ struct EDGESCAN {
   // from the three consecutive vertices that span the most area. Kept in a
   // double: a sliver's slope can reach 2^25 texels a pixel.
   double UAcross, VAcross;
+  // U and V a row down the edge in whole numbers (TexStepEdge): each is the
+  // quotient of a sum by Twice (2 Denominator), and the sum grows by the
+  // same amount every row (EDGESTEP). Set by TexSetUpEdge and TexSkipTo
+  // (texrow.h, TexEdgeStart).
+  EDGESTEP UDown, VDown;
+  int32_t Twice;
 };
 
 // One line of a list that WuLines draws: its ends, as WuLine takes them,

@@ -17,7 +17,8 @@ const int32_t LEVEL_SHIFT = 16 + 4;
 
 // Both sides one row down, where both have two rows or more left on their
 // edges (else false, and nothing is stepped): the crossing as TexStepEdge
-// steps it, then the level (the side's U, TexEdgeCoordinate: one division).
+// steps it, then the level (the side's U, stepped as TexStepWithin steps it:
+// no division).
 // The sides' V stays 0 (the ramp is a map one row high).
 __attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides) { return TexStepBoth<false>(Sides); }
 
@@ -76,7 +77,8 @@ void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right)
 
 // Within an edge all but the last row are one step of whole numbers (the
 // crossing's fraction carries into the column as TexStepEdge's does, one row
-// at a time); TexStepEdge takes the last, and works out U and V for it.
+// at a time), U and V worked out there with their steps (TexEdgeStart);
+// TexStepEdge takes the last.
 bool GRAPHICSMODE::TexSkipTo(EDGESCAN *Side, int16_t Target) {
   while (Side->Y < Target) {
     const int32_t Down = Target - Side->Y;
@@ -87,6 +89,7 @@ bool GRAPHICSMODE::TexSkipTo(EDGESCAN *Side, int16_t Target) {
       Side->Numerator = Sum % Side->Denominator;
       Side->Rows = static_cast<int16_t>(Side->Rows - Rows);
       Side->Y = static_cast<int16_t>(Side->Y + Rows);
+      TexEdgeStart(Side);
       return TexStepEdge(Side) != 0;
     }
     const int32_t End = Side->Y + Side->Rows;

@@ -24,9 +24,6 @@ INTPOINT Texel(const EDGESCAN *Edge, int16_t i) {
           static_cast<int16_t>(Clamp(Edge->Texels[i].y, 0, Edge->Map->Height))};
 }
 
-// U and V for the row Denominator - Rows rows below the upper vertex.
-void Interpolate(EDGESCAN *Edge) { TexInterpolate<true>(Edge); }
-
 // Where a pixel falls in the map. Texel coordinates carry a small error from
 // the stepping across a row (below 1/256 of a texel); 1/128 of a texel added
 // before rounding down keeps a pixel whose coordinates are whole numbers on
@@ -54,7 +51,32 @@ inline double Change(double v, bool Quick) { return Quick ? v : Held(v); }
 // Whether Most times Slope lies within Held's limits.
 inline bool Within(double Most, double Slope) { return Most * (Slope < 0 ? -Slope : Slope) <= FAR; }
 
+// One coordinate of TexEdgeStart: its value Down rows below the upper
+// vertex, and its step a row, 2^17 Change, over Twice: Whole rounded down,
+// Part the remainder. A call of its own (for U and for V), for walk's room.
+__attribute__((noinline)) int32_t EdgeStart(int16_t From, int16_t Change, int32_t Down,
+                                            int32_t Height, EDGESTEP *Step) {
+  const int32_t Twice = 2 * Height, Growth = Change * 131072;
+  int32_t Whole = Growth / Twice, Part = Growth % Twice;
+  if (Part < 0) {
+    Part += Twice;
+    --Whole;
+  }
+  Step->Whole = Whole;
+  Step->Part = Part;
+  const int32_t Coordinate = TexEdgeQuotient(From, Change, Down, Height, &Step->Rest);
+  Step->Rest -= Twice;
+  return Coordinate;
+}
+
 } // namespace
+
+void TexEdgeStart(EDGESCAN *Edge) {
+  const int32_t Down = Edge->Denominator - Edge->Rows, Height = Edge->Denominator;
+  Edge->Twice = 2 * Height;
+  Edge->U = EdgeStart(Edge->U0, Edge->DU, Down, Height, &Edge->UDown);
+  Edge->V = EdgeStart(Edge->V0, Edge->DV, Down, Height, &Edge->VDown);
+}
 
 void TexRowSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   pc::TexelSteps(DU, DV, Width, Shade);
@@ -105,7 +127,7 @@ int16_t GRAPHICSMODE::TexSetUpEdge(EDGESCAN *Edge, int16_t Vertex) {
       Edge->V0 = From.y;
       Edge->DU = static_cast<int16_t>(To.x - From.x);
       Edge->DV = static_cast<int16_t>(To.y - From.y);
-      Interpolate(Edge);
+      TexEdgeStart(Edge);
       return Edge->Rows;
     }
     Vertex = Next;
@@ -149,6 +171,19 @@ template <bool VToo, bool Quick>
 inline void Planes(TEXSPAN *Span, const EDGESCAN *Left, int32_t First, double From,
                    double UAcross, double VAcross) {
   const double UHalf = UAcross < 0 ? -0.5 : 0.5, VHalf = VAcross < 0 ? -0.5 : 0.5;
+  // Without the limits, the platform's loop of the formula below (pc.h).
+  if (Quick) {
+    if (VToo) {
+      pc::TexelStarts(First, Span->End, From, UAcross, VAcross, UHalf, VHalf, Left->U, Left->V,
+                      Span->Start, Span->U, Span->V, &Span->UStep, &Span->VStep);
+    } else {
+      pc::LevelStarts(First, Span->End, From, UAcross, UHalf, Left->U, Span->Start, Span->U,
+                      &Span->UStep);
+      Span->VStep = 0;
+      for (int32_t Plane = 0; Plane < 4; ++Plane) Span->V[Plane] = 0;
+    }
+    return;
+  }
   if (VToo)
     pc::Truncate(Change(4 * UAcross, Quick) + UHalf, Change(4 * VAcross, Quick) + VHalf,
                  &Span->UStep, &Span->VStep);
@@ -205,8 +240,8 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   const int32_t First = XLeft < 0 ? 0 : XLeft, End = XRight > Mode.Width ? Mode.Width : XRight;
   if (First >= End) return false;
 
-  const double From = Left->X + static_cast<double>(Left->Numerator) / Left->Denominator;
-  const double To = Right->X + static_cast<double>(Right->Numerator) / Right->Denominator;
+  const double From = pc::Crossing(Left->X, Left->Numerator, Left->Denominator);
+  const double To = pc::Crossing(Right->X, Right->Numerator, Right->Denominator);
   // Crossings a pixel apart or more give the row's slope to within 1/65536
   // of a texel a pixel; closer ones take the polygon's. Compared exactly: the
   // whole columns differ by 2 or more, or by 1 and the right fraction is at

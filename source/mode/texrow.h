@@ -54,35 +54,59 @@ void TexRowRun(uint16_t At, int32_t Count, int32_t U, int32_t V, const uint8_t *
 // where Sum, Height times a coordinate between the edge's two ends, lies in
 // 0 to 2^26: one unsigned division of a 64-bit dividend (below 2^43) with a
 // quotient below 2^28.
-inline int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
+// TexEdgeQuotient is the same quotient with its remainder, *Rest (0 to
+// 2 Height - 1).
+inline int32_t TexEdgeQuotient(int16_t From, int16_t Change, int32_t Down, int32_t Height,
+                               int32_t *Rest) {
   const uint32_t Sum = static_cast<uint32_t>(From * Height + Down * Change);
   const uint32_t Twice = 2 * static_cast<uint32_t>(Height);
-  uint32_t Quotient;
+  uint32_t Quotient, Remainder;
 #if defined(__i386__)
   // One instruction where the CPU has it (the 32-bit library's 64-bit
   // division is a long call); Height < 2^17, so the sum is an OR.
-  uint32_t Remainder;
   __asm__("divl %4"
           : "=a"(Quotient), "=d"(Remainder)
           : "0"(Sum << 17 | static_cast<uint32_t>(Height)), "1"(Sum >> 15), "rm"(Twice)
           : "cc");
 #else
-  Quotient = static_cast<uint32_t>(((uint64_t{Sum} << 17) + static_cast<uint32_t>(Height)) / Twice);
+  const uint64_t Dividend = (uint64_t{Sum} << 17) + static_cast<uint32_t>(Height);
+  Quotient = static_cast<uint32_t>(Dividend / Twice);
+  Remainder = static_cast<uint32_t>(Dividend % Twice);
 #endif
+  *Rest = static_cast<int32_t>(Remainder);
   return static_cast<int32_t>(Quotient);
 }
+inline int32_t TexEdgeCoordinate(int16_t From, int16_t Change, int32_t Down, int32_t Height) {
+  int32_t Rest;
+  return TexEdgeQuotient(From, Change, Down, Height, &Rest);
+}
 
-// A side's U, and its V with VToo (else V stays as it is), for its row
-// Denominator - Rows rows below the upper vertex of its edge.
-template <bool VToo> inline void TexInterpolate(EDGESCAN *Edge) {
-  const int32_t Down = Edge->Denominator - Edge->Rows;
-  Edge->U = TexEdgeCoordinate(Edge->U0, Edge->DU, Down, Edge->Denominator);
-  if (VToo) Edge->V = TexEdgeCoordinate(Edge->V0, Edge->DV, Down, Edge->Denominator);
+// Down the edge a row at a time the dividend, 2^17 Sum + Height, grows by
+// 2^17 Change (below 2^29 either way): Whole times 2 Height plus Part, with
+// 0 <= Part < 2 Height. So a row's quotient is the last one's plus Whole,
+// and one more where the remainder plus Part reaches 2 Height (the new
+// remainder being that sum less 2 Height): exactly TexEdgeCoordinate's
+// quotient on every row, with no division.
+// TexEdgeStart sets the side's coordinates (U, V) and their steps (UDown,
+// VDown, Twice) for its row Denominator - Rows rows below the upper vertex
+// of its edge (TexSetUpEdge, TexSkipTo).
+void TexEdgeStart(EDGESCAN *Edge);
+
+// A coordinate one row down its edge: the remainder is kept less Twice, so
+// the quotient carries where it is 0 or more.
+inline void TexStepDown(int32_t *Coordinate, EDGESTEP *Step, int32_t Twice) {
+  *Coordinate += Step->Whole;
+  Step->Rest += Step->Part;
+  if (Step->Rest >= 0) {
+    Step->Rest -= Twice;
+    ++*Coordinate;
+  }
 }
 
 // GRAPHICSMODE::TexStepEdge for a side with two rows or more left on its
-// edge: one row down the same edge, the crossing and then the coordinates
-// as TexInterpolate has them.
+// edge: one row down the same edge, the crossing and then the coordinates,
+// the same as TexEdgeStart would set there: U, and V with VToo (else V
+// stays as it is).
 template <bool VToo> inline void TexStepWithin(EDGESCAN *Edge) {
   --Edge->Rows;
   ++Edge->Y;
@@ -92,15 +116,21 @@ template <bool VToo> inline void TexStepWithin(EDGESCAN *Edge) {
     Edge->Numerator -= Edge->Denominator;
     ++Edge->X;
   }
-  TexInterpolate<VToo>(Edge);
+  TexStepDown(&Edge->U, &Edge->UDown, Edge->Twice);
+  if (VToo) TexStepDown(&Edge->V, &Edge->VDown, Edge->Twice);
 }
 
 // A polygon's two sides one row down, where both have two rows or more left
 // on their edges; else false, and nothing is stepped.
 template <bool VToo> inline bool TexStepBoth(EDGESCAN *Sides) {
   if (Sides[0].Rows < 2 || Sides[1].Rows < 2) return false;
-  TexStepWithin<VToo>(&Sides[0]);
-  TexStepWithin<VToo>(&Sides[1]);
+  // A loop, not the two steps written out: the second side's fields lie
+  // beyond a byte's displacement from the first's, which would double the
+  // code (walk's .COM has little room).
+  EDGESCAN *Side = Sides;
+  do
+    TexStepWithin<VToo>(Side);
+  while (++Side != Sides + 2);
   return true;
 }
 

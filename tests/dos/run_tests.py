@@ -463,7 +463,9 @@ def texrow(com, work):
     the 387's arithmetic, then the shaded rows' runs of levels as the texel
     runs, then text's runs (pc::FarLookup, pc::FarBits), then the rows'
     whole numbers from doubles, then rows of four planes in one call in the
-    unchained mode, each plane read back: nothing may differ."""
+    unchained mode, each plane read back, then a row's set-up (the crossing,
+    the planes' first coordinates) and the sides' steps: nothing may
+    differ."""
     folder = os.path.join(work, "texrow")
     session(folder, com, ["TEXROW.COM"], ["TEXROW > ROWS.TXT"])
     got = text(os.path.join(folder, "ROWS.TXT"))
@@ -472,7 +474,8 @@ def texrow(com, work):
                      r"TEXROW (\d+) edges, (\d+) differ\r\nTEXROW (\d+) level runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) text runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) roundings, (\d+) differ\r\n"
-                     r"TEXROW (\d+) plane rows, (\d+) differ\r\n",
+                     r"TEXROW (\d+) plane rows, (\d+) differ\r\n"
+                     r"TEXROW (\d+) row starts, (\d+) differ\r\n",
                      got or "")
     check(m is not None and int(m.group(1)) >= 1000 and m.group(2) == "0",
           "TexRowPlane on DOS draws what its formula gives", repr(got))
@@ -491,6 +494,9 @@ def texrow(com, work):
     check(m is not None and int(m.group(15)) >= 1000 and m.group(16) == "0",
           "pc::FarTexelPlanes on DOS draws each plane's run into its plane and stops where a texel "
           "lies off the map", repr(got))
+    check(m is not None and int(m.group(17)) >= 20000 and m.group(18) == "0",
+          "pc::Crossing, TexelStarts and LevelStarts on the 387 give the host's doubles' whole "
+          "numbers, and the sides' coordinates stepped a row at a time TexEdgeCoordinate's", repr(got))
 
 
 # ---- The fine clock and WIREDEMO --profile ------------------------------------

@@ -67,6 +67,13 @@
 //
 //   TEXROW 3544 plane rows, 0 differ
 //
+// Then a row's set-up: the crossing in doubles (pc::Crossing), the planes'
+// first coordinates and steps (pc::TexelStarts, pc::LevelStarts) against
+// their formula, and the sides' coordinates stepped a row at a time
+// against TexEdgeCoordinate (see Starts):
+//
+//   TEXROW 20748 row starts, 0 differ
+//
 // The maps come from the heap (the 256 x 256 one beyond the program's
 // segment where there is memory there): the loop reaches them with 32-bit
 // addresses.
@@ -435,6 +442,87 @@ int32_t Roundings(int32_t *Cases) {
   return Differ;
 }
 
+// A row's set-up as the rows' span has it: pc::Crossing against its C++,
+// then pc::TexelStarts and pc::LevelStarts against their formula written
+// with pc::Truncate (checked above), with the doubles at 53 bits. The rows:
+// the first column's every phase, ends before, at and beyond the four
+// columns, crossings a fraction left of the first column (denominators up
+// to 16383), slopes of either sign, 0 and up to 2^26 texels a pixel;
+// then the sides' coordinates a row at a time (TexEdgeStart, TexStepWithin)
+// against TexEdgeCoordinate on every row of random edges.
+bool RowStarts(int32_t First, int32_t End, int16_t Whole, int32_t Numerator, int32_t Denominator,
+               double UAcross, double VAcross, int32_t U, int32_t V) {
+  const double From = pc::Crossing(Whole, Numerator, Denominator);
+  bool Same = From == Whole + static_cast<double>(Numerator) / Denominator;
+  const double UHalf = UAcross < 0 ? -0.5 : 0.5, VHalf = VAcross < 0 ? -0.5 : 0.5;
+  int32_t Starts[4], Us[4], Vs[4], Levels[4], Begins[4], UStep, VStep, LevelStep;
+  for (int32_t k = 0; k < 4; ++k) Us[k] = Vs[k] = Levels[k] = -7;
+  pc::TexelStarts(First, End, From, UAcross, VAcross, UHalf, VHalf, U, V, Starts, Us, Vs, &UStep,
+                  &VStep);
+  pc::LevelStarts(First, End, From, UAcross, UHalf, U, Begins, Levels, &LevelStep);
+  Same = Same && UStep == pc::Truncate(4 * UAcross + UHalf) &&
+         VStep == pc::Truncate(4 * VAcross + VHalf) && LevelStep == UStep;
+  for (int32_t x = First; x < First + 4; ++x) {
+    const int32_t k = x & 3;
+    Same = Same && Starts[k] == x && Begins[k] == x;
+    const double Across = x - From;
+    const int32_t WantU = x < End ? U + pc::Truncate(Across * UAcross + UHalf) : -7;
+    const int32_t WantV = x < End ? V + pc::Truncate(Across * VAcross + VHalf) : -7;
+    Same = Same && Us[k] == WantU && Vs[k] == WantV && Levels[k] == WantU;
+  }
+  return Same;
+}
+
+int32_t Starts(int32_t *Cases) {
+  const uint16_t Saved = pc::DoublePrecision();
+  int32_t Differ = 0;
+  const double SLOPES[] = {0, 65536.0, -65536.0, 0.3, -1234567.891, 67108864.0,
+                           -67108864.0, 12345.678e3};
+  for (int32_t First = 0; First < 8; ++First)
+    for (int32_t End = First - 1; End <= First + 5; ++End)
+      for (double Slope : SLOPES) {
+        const int32_t Denominator = 1 + static_cast<int32_t>(Random() % 16383);
+        const int32_t Numerator = static_cast<int32_t>(Random() % static_cast<uint32_t>(Denominator));
+        Differ += !RowStarts(First, End, static_cast<int16_t>(First - 1), Numerator, Denominator,
+                             Slope, -Slope / 3, 1 << 20, 5 << 16);
+        ++*Cases;
+      }
+  for (int32_t k = 0; k < 20000; ++k, ++*Cases) {
+    const int32_t First = static_cast<int32_t>(Random() % 320);
+    const int32_t Denominator = 1 + static_cast<int32_t>(Random() % 16383);
+    const int32_t Numerator = static_cast<int32_t>(Random() % static_cast<uint32_t>(Denominator));
+    const double UAcross = (static_cast<double>(Random() % (1u << 27)) - (1 << 26)) /
+                           static_cast<double>(1u << (Random() % 20));
+    const double VAcross = (static_cast<double>(Random() % (1u << 27)) - (1 << 26)) /
+                           static_cast<double>(1u << (Random() % 20));
+    Differ += !RowStarts(First, First + static_cast<int32_t>(Random() % 8),
+                         static_cast<int16_t>(First - 1), Numerator, Denominator, UAcross, VAcross,
+                         static_cast<int32_t>(Random() % (1u << 26)),
+                         static_cast<int32_t>(Random() % (1u << 26)));
+  }
+  pc::RestorePrecision(Saved);
+  for (int32_t k = 0; k < 300; ++k, ++*Cases) {
+    const int32_t Most = k % 2 ? 1024 : 4080;
+    const int32_t Height = 1 + static_cast<int32_t>(Random() % (k % 3 ? 600 : 16383));
+    EDGESCAN Edge = {};
+    Edge.Rows = static_cast<int16_t>(Height);
+    Edge.Denominator = Height;
+    Edge.U0 = static_cast<int16_t>(Random() % (Most + 1));
+    Edge.V0 = static_cast<int16_t>(Random() % (Most + 1));
+    Edge.DU = static_cast<int16_t>(static_cast<int32_t>(Random() % (Most + 1)) - Edge.U0);
+    Edge.DV = static_cast<int16_t>(static_cast<int32_t>(Random() % (Most + 1)) - Edge.V0);
+    TexEdgeStart(&Edge);
+    bool Same = true;
+    for (int32_t Down = 0; Down <= Height; ++Down) {
+      Same = Same && Edge.U == TexEdgeCoordinate(Edge.U0, Edge.DU, Down, Height) &&
+             Edge.V == TexEdgeCoordinate(Edge.V0, Edge.DV, Down, Height);
+      if (Down < Height) TexStepWithin<true>(&Edge);
+    }
+    Differ += !Same;
+  }
+  return Differ;
+}
+
 } // namespace
 
 int main() {
@@ -544,6 +632,9 @@ int main() {
   printf("TEXROW %ld roundings, %ld differ\n", static_cast<long>(Rounded), static_cast<long>(Off));
   printf("TEXROW %ld plane rows, %ld differ\n", static_cast<long>(PlaneRows),
          static_cast<long>(PlanesDiffer));
+  int32_t Started = 0;
+  const int32_t Unlike = Starts(&Started);
+  printf("TEXROW %ld row starts, %ld differ\n", static_cast<long>(Started), static_cast<long>(Unlike));
   return Differ != 0 || RowsDiffer != 0 || RunsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 ||
-         TextDiffer != 0 || Off != 0 || PlanesDiffer != 0;
+         TextDiffer != 0 || Off != 0 || PlanesDiffer != 0 || Unlike != 0;
 }
