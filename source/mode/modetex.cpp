@@ -354,8 +354,9 @@ void PlanesPolygon(const TEXTUREMAP *Map, int16_t Shade) {
 // that no step can wrap unseen. Otherwise the plane is drawn as
 // TexScanOutLine draws it.
 // PlanesRest draws plane Plane of the row where the platform's call
-// stopped (Whole), else (keyed, or steps not Small) the row from Plane on;
-// the plane after the last it drew.
+// stopped (Whole: there this check fails as the platform's did, so no run
+// needs the steps), else (keyed, or steps not Small) the row from Plane
+// on; the plane after the last it drew.
 __attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Left,
                                              const TEXSPAN &Span, int32_t Plane, bool Small) {
   const TEXTUREMAP *Map = Left->Map;
