@@ -85,22 +85,27 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
     Poke8(Segment, Offset, static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade));
 }
 
-// The row's four planes: each plane's check, its port write and its run
-// in turn, as pc.h says; the sums as unsigned values, as the 386 makes them.
-inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t First,
-                              const uint8_t *Texels) {
+// The row's four planes: the steps of the polygon's part, then each
+// plane's check, its port write and its run in turn, as pc.h says; the
+// sums as unsigned values, as the 386 makes them.
+inline TEXELPLANES TexelPlanesOf;
+inline TEXELPLANES &TexelPlanes() { return TexelPlanesOf; }
+inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, int32_t DU,
+                              int32_t DV, int32_t First) {
+  const TEXELPLANES &Row = TexelPlanesOf;
+  TexelSteps(DU, DV, Row.Width, Row.Shade);
   for (int32_t k = First; k < 4; ++k) {
-    if (Row->Start[k] >= Row->End) continue;
-    const int32_t Count = ((Row->End - 1 - Row->Start[k]) >> 2) + 1;
-    const uint32_t U = static_cast<uint32_t>(Row->U[k]) + static_cast<uint32_t>(Row->Bias);
-    const uint32_t V = static_cast<uint32_t>(Row->V[k]) + static_cast<uint32_t>(Row->Bias);
+    if (Row.Start[k] >= End) continue;
+    const int32_t Count = ((End - 1 - Row.Start[k]) >> 2) + 1;
+    const uint32_t U = static_cast<uint32_t>(Row.U[k]) + static_cast<uint32_t>(Row.Bias);
+    const uint32_t V = static_cast<uint32_t>(Row.V[k]) + static_cast<uint32_t>(Row.Bias);
     const uint32_t Steps = static_cast<uint32_t>(Count - 1);
-    if (U >= Row->UHigh || U + Steps * static_cast<uint32_t>(TexelRun.DU) >= Row->UHigh ||
-        V >= Row->VHigh || V + Steps * static_cast<uint32_t>(TexelRun.DV) >= Row->VHigh)
+    if (U >= Row.UHigh || U + Steps * static_cast<uint32_t>(DU) >= Row.UHigh ||
+        V >= Row.VHigh || V + Steps * static_cast<uint32_t>(DV) >= Row.VHigh)
       return k;
-    Out16(Row->Port, Row->Words[k]);
-    FarTexels(Segment, static_cast<uint16_t>(Row->Offset + (Row->Start[k] >> 2)), Count,
-              static_cast<int32_t>(U), static_cast<int32_t>(V), Texels);
+    Out16(Row.Port, Row.Words[k]);
+    FarTexels(Segment, static_cast<uint16_t>(Offset + (Row.Start[k] >> 2)), Count,
+              static_cast<int32_t>(U), static_cast<int32_t>(V), Row.Texels);
   }
   return 4;
 }

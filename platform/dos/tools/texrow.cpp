@@ -55,7 +55,9 @@
 //
 //   TEXROW 500000 roundings, 0 differ
 //
-// Then a row's four planes in one call, pc::FarTexelPlanes, with the mode
+// Then a row's four planes in one call, pc::FarTexelPlanes (the
+// polygon's part in pc::TexelPlanes(), the steps another run left in
+// place), with the mode
 // unchained (chain-4 off, so that the Map Mask picks the planes a store
 // reaches and the Read Map Select the plane a load reads): rows of every
 // first column's phase and every length from 0 to 4 x 40 pixels from odd
@@ -270,17 +272,23 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
       static_cast<int32_t>(Random() % (VHigh / 2 / MOST)) - static_cast<int32_t>(VHigh / 4 / MOST);
   // UFirst and VFirst: the planes' first texels; U and V as the call
   // takes them, less the bias it adds.
-  pc::TEXELPLANES Row;
-  int32_t Start[4], U[4], V[4], UFirst[4], VFirst[4];
+  pc::TEXELPLANES &Row = pc::TexelPlanes();
+  // Start, U and V one after the other, as the call reads them.
+  struct {
+    int32_t Start[4], U[4], V[4];
+  } Arrays;
+  int32_t *Start = Arrays.Start, *U = Arrays.U, *V = Arrays.V, UFirst[4], VFirst[4];
   Row.Start = Start;
   Row.U = U;
   Row.V = V;
   Row.Bias = static_cast<int32_t>(Random() % 1024) - 512;
   Row.Port = 0x3C4;
-  Row.Offset = At;
-  Row.End = First + Length;
   Row.UHigh = UHigh;
   Row.VHigh = VHigh;
+  Row.Texels = Texels;
+  Row.Width = Width;
+  Row.Shade = Shade;
+  const int32_t End = First + Length;
   for (int32_t k = 0; k < 4; ++k) {
     Row.Words[k] = static_cast<uint16_t>(0x0100 << k | 2);
     Start[k] = First + ((k - First) & 3);
@@ -289,7 +297,7 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   }
   int32_t Count[4], Bad = 4;
   for (int32_t k = 0; k < 4; ++k)
-    Count[k] = Start[k] < Row.End ? ((Row.End - 1 - Start[k]) >> 2) + 1 : 0;
+    Count[k] = Start[k] < End ? ((End - 1 - Start[k]) >> 2) + 1 : 0;
   if (Off > 0 && Count[Off - 1] > 0) {
     Bad = Off - 1;
     // The first texel before the map or past it, or the last one past it.
@@ -315,12 +323,14 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   pc::Out16(0x3C4, 0x0F02);
   pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - GUARD), 0xEE,
               static_cast<uint16_t>(MOST + 2 * GUARD));
-  pc::TexelSteps(DU, DV, Width, Shade);
+  // Steps left by another run, which the row's call does not use.
+  pc::TexelSteps(static_cast<int32_t>(Random()), static_cast<int32_t>(Random()), Width + 1,
+                 static_cast<uint8_t>(Shade + 1));
   // From plane 0; after a stop the plane is left alone (the textured rows
   // draw it themselves) and the call goes on after it.
   bool Same = true;
   for (int32_t k = 0; k < 4; ++k) {
-    k = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, &Row, k, Texels);
+    k = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, At, End, DU, DV, k);
     if (k == 4) break;
     Same = Same && k == Bad;
   }
