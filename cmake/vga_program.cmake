@@ -62,12 +62,20 @@ function(_vga_program_dos name output)
   # The system's values held as REALs round where they are stored; the
   # program's own arithmetic does the same, so that it computes as on the host.
   target_compile_options(${name} PRIVATE ${DOS_REAL_FLAGS})
-  set_source_files_properties(${DOS_SPEED_SOURCES} PROPERTIES COMPILE_OPTIONS -O2)
+  # Source properties hold in the directory, each program's own
+  # (programs/NAME): the sources it hardly runs stay at the size-first
+  # default there (DOS_SIZE_SOURCES_<name>, rules.cmake).
+  set(speed ${DOS_SPEED_SOURCES})
+  if(DOS_SIZE_SOURCES_${name})
+    list(REMOVE_ITEM speed ${DOS_SIZE_SOURCES_${name}})
+  endif()
+  set_source_files_properties(${speed} PROPERTIES COMPILE_OPTIONS "${DOS_SPEED_FLAGS}")
   # The stage's mesh steps hold no value as a REAL that they form (every
   # one is EXTENDED, or read from memory), so storing each value changes no
   # result there: only the time and the size, which WIREDEMO.COM lacks.
   set_source_files_properties(${DOS_NO_STORE_SOURCES} PROPERTIES COMPILE_OPTIONS -fno-float-store)
-  set_source_files_properties(${DOS_DOUBLE_SOURCES} PROPERTIES COMPILE_OPTIONS "-O2;-fno-float-store")
+  set_source_files_properties(${DOS_DOUBLE_SOURCES} PROPERTIES COMPILE_OPTIONS
+                              "${DOS_SPEED_FLAGS};-fno-float-store")
   if(COMMAND dos_image)
     dos_image(${name} ${output})
   endif()

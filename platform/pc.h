@@ -55,9 +55,16 @@ inline void TexelMoves(int32_t DU, int32_t DV);
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels);
 // FarTexelPlanes is a textured row's four planes in one call, each a
-// FarTexels with the steps of the last TexelSteps (with no TexelMoves
-// since), preceded by the port write that enables its plane. Plane k's
-// pixels are the columns Start[k], Start[k] + 4, ... below End: Count_k =
+// FarTexels preceded by the port write that enables its plane. What every
+// row of a polygon shares lies in TexelPlanes(), the platform's one copy
+// (as the steps), which the caller fills in before the polygon's rows: the
+// port and its four words, the map's limits UHigh and VHigh, the Bias, the
+// map's Texels and Width, the Shade, and where the rows' Start, U and V
+// lie (four values each, read in place at every FarTexelPlanes, one array
+// right after the other: U = Start + 4, V = Start + 8). A row's call
+// draws with the steps DU and DV; it changes the steps (a FarTexels or
+// RowTexels after it takes a TexelSteps first). Plane k's pixels are the
+// columns Start[k], Start[k] + 4, ... below End: Count_k =
 // ((End - 1 - Start[k]) >> 2) + 1 of them at Offset + (Start[k] >> 2),
 // ... (none when Start[k] >= End: the plane is passed over, without a
 // port write, its U[k] and V[k] not read), the first at texel coordinates
@@ -66,25 +73,27 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 // or U_k + (Count_k - 1) DU not below UHigh as unsigned 32-bit values, or
 // V_k or V_k + (Count_k - 1) DV not below VHigh) ends the call at once,
 // before its port write, with k; otherwise Out16(Port, Words[k]), then
-// FarTexels(Segment, Offset + (Start[k] >> 2), Count_k, U_k, V_k,
-// Texels). 4 when every plane from First (0 to 4) is drawn. The caller
-// sees to it that 0 <= Start[k], that those last sums do not overflow
-// (e.g. steps below 2^24, 80 pixels a plane at most: a first texel that
-// passes its check lies below 2^26) and that the offsets lie within the
-// segment. Start, U and V point at the caller's four values each, read in
-// place. The port and its words come from the caller: the routine knows
-// nothing of what they select.
+// the pixels of FarTexels(Segment, Offset + (Start[k] >> 2), Count_k,
+// U_k, V_k, Texels) with those steps, the Width and the Shade. 4 when
+// every plane from First (0 to 4) is drawn. The caller sees to it that
+// 0 <= Start[k] < 4 * 80, that those last sums do not overflow (e.g. steps
+// below 2^24, 80 pixels a plane at most: a first texel that passes its
+// check lies below 2^26) and that the offsets lie within the segment. The
+// port and its words come from the caller: the routine knows nothing of
+// what they select.
 struct TEXELPLANES {
   uint16_t Port;
-  uint16_t Offset;
-  int32_t End;
+  uint16_t Words[4];
   uint32_t UHigh, VHigh;
   int32_t Bias;
-  uint16_t Words[4];
   const int32_t *Start, *U, *V;
+  const uint8_t *Texels;
+  int32_t Width;
+  uint8_t Shade;
 };
-inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t First,
-                              const uint8_t *Texels);
+inline TEXELPLANES &TexelPlanes();
+inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, int32_t DU,
+                              int32_t DV, int32_t First);
 // RowTexels is the same run into the program's memory, laid out for a row
 // that goes to the page a plane at a time: pixel i at
 //   Row[(i & 3) * ROW_PLANE + (i >> 2)],
@@ -205,6 +214,34 @@ inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
 // caller sees to it that Offset + Count lies within the segment.
 inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
                       uint32_t Step);
+// FarLevelPlanes is a shaded row's four planes in one call, each a
+// FarLevels preceded by the port write that enables its plane. Plane k's
+// pixels are the columns Start[k], Start[k] + 4, ... below End: Count_k =
+// ((End - 1 - Start[k]) >> 2) + 1 of them at Offset + (Start[k] >> 2),
+// ... (none when Start[k] >= End: the plane is passed over, without a
+// port write, its Level[k] not read). For k = First to 3, in turn, a
+// plane with pixels whose first or last level lies outside the ramp
+// (L_k = Level[k] or L_k + (Count_k - 1) Step not below High as unsigned
+// 32-bit values) ends the call at once, before its port write, with k;
+// otherwise Out16(Port, Words[k]), then FarLevels(Segment, Offset +
+// (Start[k] >> 2), Count_k, 16 L_k + Base, 16 Step), all 32-bit sums. 4
+// when every plane from First (0 to 4) is drawn. The caller sees to it
+// that 0 <= Start[k], that those last sums do not overflow (e.g. High at
+// most 2^28, steps below 2^24, 80 pixels a plane at most) and that the
+// offsets lie within the segment. Start and Level point at the caller's
+// four values each, read in place; the port and its words come from the
+// caller.
+struct LEVELPLANES {
+  uint16_t Port;
+  uint16_t Offset;
+  int32_t End;
+  uint32_t High;
+  int32_t Step;
+  uint32_t Base;
+  uint16_t Words[4];
+  const int32_t *Start, *Level;
+};
+inline int32_t FarLevelPlanes(uint16_t Segment, const LEVELPLANES *Row, int32_t First);
 
 // Video BIOS, int 10h. SetVideoMode: AH = 00h, AL = Mode, nothing else set.
 // SetDacBlock: AX = 1012h, BX = First, CX = Count, ES:DX = Table of Count

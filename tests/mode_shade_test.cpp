@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "mode/texrow.h"
 
 namespace {
 
@@ -203,18 +204,17 @@ void RowStepByStep(GRAPHICSMODE &mode, const EDGESCAN &left, const EDGESCAN &rig
           static_cast<int16_t>(left.Shade + std::min(std::max(level >> 20, 0), left.Keyed - 1));
 }
 
-// The shaded polygon as it is defined, a row at a time: the sides walked
-// by TexStepEdge on every row, each row's span from TexSpan, every pixel's
-// level clamped to the ramp and stored on its own.
-Picture StepByStep(GRAPHICSMODE &mode, const std::vector<INTPOINT> &p,
-                   const std::vector<int16_t> &levels, int base, int count) {
-  Picture picture = Blank();
+// The shaded polygon's sides as they are defined, walked by TexStepEdge on
+// every row from the top vertex down, each row handed to Row.
+template <typename ROW>
+void WalkRows(GRAPHICSMODE &mode, const std::vector<INTPOINT> &p,
+              const std::vector<int16_t> &levels, int base, int count, ROW Row) {
   const int16_t n = static_cast<int16_t>(p.size());
   const int top16 = (count - 1) * 16;
   std::vector<INTPOINT> texels;
   int16_t top = 0, bottom = 0;
   for (int16_t i = 0; i < n; ++i) {
-    if (p[i].x < -8192 || p[i].x > 8191 || p[i].y < -8192 || p[i].y > 8191) return picture;
+    if (p[i].x < -8192 || p[i].x > 8191 || p[i].y < -8192 || p[i].y > 8191) return;
     if (p[i].y < p[top].y) top = i;
     if (p[i].y > p[bottom].y) bottom = i;
     texels.push_back({static_cast<int16_t>(std::min(std::max<int>(levels[i], 0), top16)), 0});
@@ -244,13 +244,55 @@ Picture StepByStep(GRAPHICSMODE &mode, const std::vector<INTPOINT> &p,
     side.Shade = static_cast<int16_t>(base);
     side.Keyed = static_cast<int16_t>(count);
     side.UAcross = scaled >= 0 ? std::floor(scaled + 0.5) : -std::floor(0.5 - scaled);
-    if (mode.TexSetUpEdge(&side, top) == 0) return picture;
+    if (mode.TexSetUpEdge(&side, top) == 0) return;
   }
   for (int row = sides[0].Y; sides[0].Y == row && sides[1].Y == row && row < mode.Length; ++row) {
-    RowStepByStep(mode, sides[0], sides[1], &picture);
+    Row(sides[0], sides[1]);
     if (mode.TexStepEdge(&sides[0]) == 0 || mode.TexStepEdge(&sides[1]) == 0) break;
   }
+}
+
+// The shaded polygon as it is defined, a row at a time: each row's span
+// from TexSpan, every pixel's level clamped to the ramp and stored on its
+// own.
+Picture StepByStep(GRAPHICSMODE &mode, const std::vector<INTPOINT> &p,
+                   const std::vector<int16_t> &levels, int base, int count) {
+  Picture picture = Blank();
+  WalkRows(mode, p, levels, base, count, [&](const EDGESCAN &left, const EDGESCAN &right) {
+    RowStepByStep(mode, left, right, &picture);
+  });
   return picture;
+}
+
+// A shaded row as RenderShaded drew it before a row's four planes went to
+// the platform in one call: TexSpanU, then plane by plane its Map Mask
+// write and, where the step is small and the plane's first and last level
+// lie in the ramp, pc::FarLevels; else its levels one at a time with the
+// clamp.
+void PlaneByPlane(GRAPHICSMODE &mode, const EDGESCAN &left, const EDGESCAN &right) {
+  TEXSPAN span;
+  if (!TexSpanU(mode, &left, &right, &span)) return;
+  const int32_t darkest = left.Keyed - 1, step = span.UStep;
+  const uint32_t beyond = static_cast<uint32_t>(left.Keyed) << 20;
+  const bool small = static_cast<uint32_t>(step) + (1u << 24) < (2u << 24);
+  for (int32_t plane = 0; plane < 4; ++plane) {
+    const int32_t start = span.Start[plane];
+    if (start >= span.End) continue;
+    int32_t level = span.U[plane];
+    mode.MAPMASK(static_cast<int16_t>(1 << plane));
+    const int32_t count = ((span.End - 1 - start) >> 2) + 1;
+    uint16_t at = static_cast<uint16_t>(span.Row + (start >> 2));
+    if (small && static_cast<uint32_t>(level) < beyond &&
+        static_cast<uint32_t>(level + (count - 1) * step) < beyond) {
+      pc::FarLevels(pc::VIDEO_SEGMENT, at, count,
+                    (static_cast<uint32_t>(level) << 4) + (static_cast<uint32_t>(left.Shade) << 24),
+                    static_cast<uint32_t>(step) << 4);
+      continue;
+    }
+    for (int32_t i = 0; i < count; ++i, level += step, ++at)
+      pc::Poke8(pc::VIDEO_SEGMENT, at,
+                static_cast<uint8_t>(left.Shade + std::min(std::max(level >> 20, 0), darkest)));
+  }
 }
 
 // RenderShaded against StepByStep, pixel for pixel: the polygon tests'
@@ -307,39 +349,45 @@ TEST_F(ModeShadeTest, AsDrawnStepByStep) {
   EXPECT_GT(drawn, 250) << "cases that draw something";
 }
 
+// Row c of a seeded random run: the two sides of a row (sides[1] beside
+// sides[0] on its row), on the map of a ramp of up to 256 levels.
+void RandomRow(std::mt19937 &random, int c, const TEXTUREMAP &map, EDGESCAN (&sides)[2]) {
+  const int32_t ramps[][2] = {{32, 16}, {0, 256}, {200, 56}, {7, 1}, {100, 2}};
+  const int32_t *ramp = ramps[c % 5];
+  const int32_t top = (ramp[1] - 1) << 20;
+  const int32_t width =
+      c % 4 == 0 ? static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 400);
+  const int32_t x = static_cast<int32_t>(random() % 440) - 60;
+  for (int s = 0; s < 2; ++s) {
+    EDGESCAN &side = sides[s];
+    side.Map = &map;
+    side.Shade = static_cast<int16_t>(ramp[0]);
+    side.Keyed = static_cast<int16_t>(ramp[1]);
+    side.Y = static_cast<int16_t>(random() % 400);
+    side.X = static_cast<int16_t>(x + (s == c % 2 ? width : 0));
+    side.Denominator = 1 + static_cast<int32_t>(random() % 500);
+    side.Numerator = static_cast<int32_t>(random() % static_cast<uint32_t>(side.Denominator));
+    // Levels within two levels of the ramp's ends, or anywhere in it.
+    const int32_t near = static_cast<int32_t>(random() % (4 << 20)) - (2 << 20);
+    side.U = c % 3 == 0   ? near
+             : c % 3 == 1 ? top + near
+                          : static_cast<int32_t>(random() % (top + 1u));
+    side.UAcross = static_cast<double>(static_cast<int32_t>(random() % (1u << 29)) - (1 << 28)) /
+                   static_cast<double>(1 << (random() % 12));
+  }
+  sides[1].Y = sides[0].Y;
+}
+
 // ShadeScanOutLine against RowStepByStep over seeded random rows: sides a
 // pixel to the whole page apart (and closer, which take the polygon's
 // rate, up to 256 levels a pixel), on the page and beside it, levels in
 // the ramp and around its ends, ramps of 1 to 256 levels.
 TEST_F(ModeShadeTest, RowsAsDrawnStepByStep) {
   std::mt19937 random(2121);
-  const int32_t ramps[][2] = {{32, 16}, {0, 256}, {200, 56}, {7, 1}, {100, 2}};
   const TEXTUREMAP map = {4081, 1, nullptr};
   for (int c = 0; c < 4000; ++c) {
     EDGESCAN sides[2] = {};
-    const int32_t *ramp = ramps[c % 5];
-    const int32_t top = (ramp[1] - 1) << 20;
-    const int32_t width =
-        c % 4 == 0 ? static_cast<int32_t>(random() % 3) : static_cast<int32_t>(random() % 400);
-    const int32_t x = static_cast<int32_t>(random() % 440) - 60;
-    for (int s = 0; s < 2; ++s) {
-      EDGESCAN &side = sides[s];
-      side.Map = &map;
-      side.Shade = static_cast<int16_t>(ramp[0]);
-      side.Keyed = static_cast<int16_t>(ramp[1]);
-      side.Y = static_cast<int16_t>(random() % 400);
-      side.X = static_cast<int16_t>(x + (s == c % 2 ? width : 0));
-      side.Denominator = 1 + static_cast<int32_t>(random() % 500);
-      side.Numerator = static_cast<int32_t>(random() % static_cast<uint32_t>(side.Denominator));
-      // Levels within two levels of the ramp's ends, or anywhere in it.
-      const int32_t near = static_cast<int32_t>(random() % (4 << 20)) - (2 << 20);
-      side.U = c % 3 == 0   ? near
-               : c % 3 == 1 ? top + near
-                            : static_cast<int32_t>(random() % (top + 1u));
-      side.UAcross = static_cast<double>(static_cast<int32_t>(random() % (1u << 29)) - (1 << 28)) /
-                     static_cast<double>(1 << (random() % 12));
-    }
-    sides[1].Y = sides[0].Y;
+    RandomRow(random, c, map, sides);
     SCOPED_TRACE(testing::Message() << "row " << c);
     StartTrace();
     mode.ShadeScanOutLine(&sides[0], &sides[1]);
@@ -347,6 +395,59 @@ TEST_F(ModeShadeTest, RowsAsDrawnStepByStep) {
     Picture want = Blank();
     RowStepByStep(mode, sides[0], sides[1], &want);
     ASSERT_TRUE(picture == want);
+  }
+}
+
+// The rows that go to the platform in one call (FarLevelPlanes) and those
+// it hands back at a plane with a level outside the ramp, against the rows
+// plane by plane as they were, event for event in the adapter's trace (the
+// same Map Mask writes and stores, in the same order): the random rows
+// above, then whole polygons (the polygon tests' shapes and seeded random
+// ones, their levels in the ramp, around its ends and beyond) against the
+// sides walked row by row.
+TEST_F(ModeShadeTest, SameEventsAsPlaneByPlane) {
+  std::mt19937 random(2121);
+  const TEXTUREMAP map = {4081, 1, nullptr};
+  for (int c = 0; c < 4000; ++c) {
+    EDGESCAN sides[2] = {};
+    RandomRow(random, c, map, sides);
+    StartTrace();
+    PlaneByPlane(mode, sides[0], sides[1]);
+    const std::vector<vga::Event> want = Own();
+    StartTrace();
+    mode.ShadeScanOutLine(&sides[0], &sides[1]);
+    ASSERT_TRUE(fixture::SameEvents(Own(), want)) << "row " << c;
+  }
+  std::vector<std::vector<INTPOINT>> shapes = fixture::PolygonShapes();
+  for (int c = 0; c < 200; ++c) {
+    std::vector<INTPOINT> p;
+    const int n = 3 + c % 3, reach = c % 2 ? 300 : 40;
+    const int cx = static_cast<int>(random() % 320), cy = static_cast<int>(random() % 400);
+    for (int i = 0; i < n; ++i) {
+      const double turn = (i + (random() % 1000) / 1000.0 * 0.9) * 6.283185307179586 / n;
+      const double radius = reach * (0.2 + (random() % 1000) / 1000.0);
+      p.push_back({static_cast<int16_t>(std::lround(cx + radius * std::cos(turn))),
+                   static_cast<int16_t>(std::lround(cy + radius * std::sin(turn)))});
+    }
+    shapes.push_back(p);
+  }
+  const int ramps[][2] = {{32, 16}, {0, 256}, {200, 56}, {7, 1}};
+  for (size_t s = 0; s < shapes.size(); ++s) {
+    const std::vector<INTPOINT> &p = shapes[s];
+    const int *ramp = ramps[s % 4];
+    std::vector<int16_t> levels;
+    for (size_t i = 0; i < p.size(); ++i)
+      levels.push_back(static_cast<int16_t>(
+          static_cast<int>(random() % static_cast<uint32_t>(16 * ramp[1] + 80)) - 40));
+    StartTrace();
+    WalkRows(mode, p, levels, ramp[0], ramp[1], [&](const EDGESCAN &left, const EDGESCAN &right) {
+      PlaneByPlane(mode, left, right);
+    });
+    const std::vector<vga::Event> want = Own();
+    StartTrace();
+    mode.RenderShaded(static_cast<int16_t>(p.size()), p.data(), levels.data(),
+                      static_cast<uint8_t>(ramp[0]), static_cast<int16_t>(ramp[1]));
+    ASSERT_TRUE(fixture::SameEvents(Own(), want)) << "shape " << s;
   }
 }
 

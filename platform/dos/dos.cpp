@@ -8,26 +8,32 @@ namespace dos {
 
 namespace {
 // Data beyond the program's segment (a heap block) goes to and from DOS
-// through this, in the segment: DOS takes a buffer as DS:DX.
-uint8_t Bounce[512];
+// through a buffer in the segment, on the stack while it is in use (DOS
+// takes a buffer as DS:DX): BOUNCE bytes a call.
+const uint16_t BOUNCE = 512;
 bool Beyond(const void *Data, uint32_t Count) {
   return reinterpret_cast<uintptr_t>(Data) + Count > 0xFFFFu;
+}
+
+// Apart from Write, so that only a write from beyond the segment takes
+// the buffer's room on the stack.
+__attribute__((noinline)) int32_t WriteBeyond(uint16_t Handle, const void *Data, uint16_t Count) {
+  uint8_t Bounce[BOUNCE];
+  int32_t Done = 0;
+  while (Done < Count) {
+    const uint16_t Part = static_cast<uint16_t>(Count - Done > BOUNCE ? BOUNCE : Count - Done);
+    memcpy(Bounce, static_cast<const uint8_t *>(Data) + Done, Part);
+    const int32_t Wrote = Write(Handle, Bounce, Part);
+    if (Wrote < 0) return -1;
+    Done += Wrote;
+    if (Wrote < Part) break;
+  }
+  return Done;
 }
 } // namespace
 
 int32_t Write(uint16_t Handle, const void *Data, uint16_t Count) {
-  if (Beyond(Data, Count)) {
-    int32_t Done = 0;
-    while (Done < Count) {
-      const uint16_t Part = static_cast<uint16_t>(Count - Done > 512 ? 512 : Count - Done);
-      memcpy(Bounce, static_cast<const uint8_t *>(Data) + Done, Part);
-      const int32_t Wrote = Write(Handle, Bounce, Part);
-      if (Wrote < 0) return -1;
-      Done += Wrote;
-      if (Wrote < Part) break;
-    }
-    return Done;
-  }
+  if (Beyond(Data, Count)) return WriteBeyond(Handle, Data, Count);
   uint32_t Result, Failed;
   __asm__ volatile("int $0x21\n\t"
                    "sbbl %1, %1"
@@ -104,12 +110,14 @@ uint16_t CodeSegment() {
 
 namespace pc {
 int32_t FileReadBeyond(int16_t Handle, void *Data, uint16_t Count) {
+  uint8_t Bounce[dos::BOUNCE];
   int32_t Done = 0;
   while (Done < Count) {
-    const uint16_t Part = static_cast<uint16_t>(Count - Done > 512 ? 512 : Count - Done);
-    const int32_t Got = FileRead(Handle, dos::Bounce, Part);
+    const uint16_t Part =
+        static_cast<uint16_t>(Count - Done > dos::BOUNCE ? dos::BOUNCE : Count - Done);
+    const int32_t Got = FileRead(Handle, Bounce, Part);
     if (Got < 0) return Done > 0 ? Done : -1;
-    memcpy(static_cast<uint8_t *>(Data) + Done, dos::Bounce, static_cast<size_t>(Got));
+    memcpy(static_cast<uint8_t *>(Data) + Done, Bounce, static_cast<size_t>(Got));
     Done += Got;
     if (Got < Part) break;
   }

@@ -146,10 +146,11 @@ inline void FarMove(uint16_t Segment, uint16_t To, uint16_t From, uint16_t Count
 // where the loop's instructions reach them without a register: the two
 // address steps, the two fractions' steps, the shade, and for the run
 // under way the pixels left after the passes of four (its low bits); DU
-// and DV whole as TexelSteps set them, for FarTexelPlanes's check of a
-// plane's last texel (TexelMoves, called a run of the perspective rows,
-// leaves them: FarTexelPlanes follows a TexelSteps). RowRun reads the
-// map's address (Map) and sets the steps of its run.
+// and DV whole, as TexelSteps and FarTexelPlanes set them (the latter for
+// its check of a plane's last texel). RowRun reads the map's address
+// (Map) and sets the steps of its run. FarTexelPlanes reads the polygon's
+// part (TexelPlanes(), whose Width and Shade its loop takes) and keeps the
+// row's offset (less 0x20004, as its EDI starts) and end less 1 here too.
 struct TEXELSTEPS {
   int32_t Row[2];
   uint16_t UPart, VPart;
@@ -157,8 +158,13 @@ struct TEXELSTEPS {
   int32_t Width;
   const uint8_t *Map;
   int32_t DU, DV;
+  TEXELPLANES Planes;
+  uint32_t Offset;
+  int32_t End;
 };
-inline TEXELSTEPS TexelRun;
+// Aligned to 4 as its fields ask (as optimized code, the compiler would
+// give it 32 and the segment's room the difference).
+alignas(4) inline TEXELSTEPS TexelRun;
 
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   TexelRun.Row[1] = (DV >> 16) * Width + (DU >> 16);
@@ -190,12 +196,13 @@ inline void TexelMoves(int32_t DU, int32_t DV) {
 // half, minus the passes of four in its high half; EBX the first texel's
 // address, CX and DX the fractions; Tail the pixels after the passes. Two
 // pixels a word store, the last odd one a byte.
+#define PC_TEXEL_PASS                                                                              \
+  PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP "movw %%ax, %%fs:(%%di)\n\t"           \
+  PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"
 #define PC_TEXEL_RUN                                                                               \
   "testl $0xFFFF0000, %%edi\n\t"                                                                   \
   "jz 2f\n"                                                                                        \
-  "1:\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP                               \
-  "movw %%ax, %%fs:(%%di)\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah")                          \
-  PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"                                                      \
+  "1:\n\t" PC_TEXEL_PASS                                                                           \
   "addl $0x10004, %%edi\n\t"                                                                      \
   "jnc 1b\n"                                                                                       \
   "2:\n\t"                                                                                        \
@@ -229,99 +236,113 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
 }
 
 // A row's four planes: one routine for the row, the loop of FarTexels
-// once in it. ESI holds the row's description throughout (the loop leaves
-// it alone), EDI the plane's number, pushed while the loop has EDI; the
-// map lies on the stack under it. For plane k with pixels (End - Start[k]
-// > 0): Count - 1 = (End - Start[k] - 1) >> 2; the first texel's
+// once in it, everything it reads from the polygon's part at fixed
+// addresses (TexelPlanes() lies in TexelRun), so that no register holds a
+// description; the loop takes the polygon's Width and Shade, and the
+// fractions' steps from the low halves of DU and DV. First the steps as
+// TexelMoves makes them (from ECX and EDX), the row's offset and end
+// kept. ESI counts the planes from
+// k - 4 up to 0; the arrays are reached from Start alone (U and V lie 16
+// and 32 bytes after it); End is kept less 1. For plane k with pixels
+// (End - 1 - Start[k] >= 0): EAX = Count - 1 = (End - 1 - Start[k]) >> 2; the first texel's
 // coordinates (ECX, EBP) and the last's (EBX) against the map's limits,
-// unsigned (a negative one lies above them); only then the low byte of
-// Count for the tail's tests (its bits 0 and 1 are Count & 3's), EDI (the
-// offset, minus the passes of four in its high half), the port write and
-// the first texel's address, as FarTexels sets them up. EDI ends as the
-// plane the routine stopped at, 4 when it drew them all (or First was 4).
-inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t First,
-                              const uint8_t *Texels) {
-  uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment;
-  const TEXELPLANES *Description = Row;
-  const uint8_t *Map = Texels;
+// unsigned (a negative one lies above them); only then EDI, the port write
+// and the first texel's address, as FarTexels sets them up but for EDI's
+// high half: EDI = the offset - 4 - (Count + 1) 2^16. The loop's add (4
+// to the offset, 4 to the high half, once before the loop too) carries
+// once fewer than four pixels are left, with 3 less those in the high half: its
+// bits 1 and 0 are clear where the tail has a pair and a last pixel.
+inline TEXELPLANES &TexelPlanes() { return TexelRun.Planes; }
+inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, int32_t DU,
+                              int32_t DV, int32_t First) {
+  uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment, At = Offset;
+  uint32_t UStep = static_cast<uint32_t>(DU), VStep = static_cast<uint32_t>(DV);
+  uint32_t Last = static_cast<uint32_t>(End);
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw %%ax, %%fs\n\t"
-                   "pushl %%ebx\n\t" // the map: 4(%%esp) while a plane is drawn
-                   "cmpl $4, %%edi\n\t"
-                   "jae 9f\n"
+                   "subl $0x20004, %%ebx\n\t"
+                   "movl %%ebx, %c[offset]\n\t" // the offset, less 4 and 2 in the high half
+                   "decl %%edi\n\t"
+                   "movl %%edi, %c[end]\n\t" // End - 1
+                   "movl %%ecx, %c[du]\n\t"
+                   "movl %%edx, 4+%c[du]\n\t"
+                   "sarl $16, %%edx\n\t"
+                   "imull %c[width], %%edx\n\t"
+                   "sarl $16, %%ecx\n\t"
+                   "addl %%ecx, %%edx\n\t"
+                   "movl %%edx, 4+%c[row]\n\t"
+                   "addl %c[width], %%edx\n\t"
+                   "movl %%edx, %c[row]\n\t"
+                   "subl $4, %%esi\n\t"
+                   "jns 9f\n"
                    "5:\n\t"
-                   "movl %c[start](%%esi), %%ebx\n\t"
-                   "movl (%%ebx,%%edi,4), %%edx\n\t" // Start
-                   "movl %c[end](%%esi), %%eax\n\t"
+                   "movl %c[start], %%ebx\n\t"
+                   "movl 16(%%ebx,%%esi,4), %%edx\n\t" // Start
+                   "movl %c[end], %%eax\n\t"
                    "subl %%edx, %%eax\n\t"
-                   "jle 7f\n\t" // no pixels in this plane
-                   "decl %%eax\n\t"
+                   "jl 7f\n\t" // no pixels in this plane
                    "shrl $2, %%eax\n\t" // Count - 1
-                   "movl %c[u](%%esi), %%ecx\n\t"
-                   "movl (%%ecx,%%edi,4), %%ecx\n\t"
-                   "addl %c[bias](%%esi), %%ecx\n\t"
-                   "cmpl %c[uhigh](%%esi), %%ecx\n\t"
+                   "movl 48(%%ebx,%%esi,4), %%ebp\n\t" // V
+                   "movl 32(%%ebx,%%esi,4), %%ecx\n\t" // U
+                   "addl %c[bias], %%ecx\n\t"
+                   "cmpl %c[uhigh], %%ecx\n\t"
                    "jae 9f\n\t"
                    "movl %c[du], %%ebx\n\t"
                    "imull %%eax, %%ebx\n\t"
                    "addl %%ecx, %%ebx\n\t"
-                   "cmpl %c[uhigh](%%esi), %%ebx\n\t"
+                   "cmpl %c[uhigh], %%ebx\n\t"
                    "jae 9f\n\t"
-                   "movl %c[v](%%esi), %%ebp\n\t"
-                   "movl (%%ebp,%%edi,4), %%ebp\n\t"
-                   "addl %c[bias](%%esi), %%ebp\n\t"
-                   "cmpl %c[vhigh](%%esi), %%ebp\n\t"
+                   "addl %c[bias], %%ebp\n\t"
+                   "cmpl 4+%c[uhigh], %%ebp\n\t"
                    "jae 9f\n\t"
-                   "movl %c[dv], %%ebx\n\t"
+                   "movl 4+%c[du], %%ebx\n\t"
                    "imull %%eax, %%ebx\n\t"
                    "addl %%ebp, %%ebx\n\t"
-                   "cmpl %c[vhigh](%%esi), %%ebx\n\t"
+                   "cmpl 4+%c[uhigh], %%ebx\n\t"
                    "jae 9f\n\t"
-                   "incl %%eax\n\t" // Count
-                   "movb %%al, %c[tail]\n\t"
-                   "shrl $2, %%eax\n\t"
-                   "negl %%eax\n\t"
-                   "shll $16, %%eax\n\t"
                    "shrl $2, %%edx\n\t"
-                   "addw %c[offset](%%esi), %%dx\n\t"
-                   "movw %%dx, %%ax\n\t" // the offset, minus the passes of four
-                   "movl %%eax, %%ebx\n\t"
-                   "movw %c[port](%%esi), %%dx\n\t"
-                   "movw %c[words](%%esi,%%edi,2), %%ax\n\t"
+                   "imull $-65536, %%eax\n\t"
+                   "leal (%%eax,%%edx), %%edi\n\t"
+                   "addl %c[offset], %%edi\n\t"
+                   "movw %c[port], %%dx\n\t"
+                   "movw 8+%c[words](,%%esi,2), %%ax\n\t"
                    "outw %%ax, %%dx\n\t"
-                   "pushl %%edi\n\t"
-                   "movl %%ebx, %%edi\n\t"
                    "movl %%ebp, %%edx\n\t" // v's fraction in DX, u's in CX
                    "sarl $16, %%ebp\n\t"
                    "imull %c[width], %%ebp\n\t"
-                   "addl 4(%%esp), %%ebp\n\t" // v's row of the map
+                   "addl %c[texels], %%ebp\n\t" // v's row of the map
                    "movl %%ecx, %%ebx\n\t"
                    "sarl $16, %%ebx\n\t"
                    "addl %%ebp, %%ebx\n\t" // the first texel
-                   PC_TEXEL_RUN
-                   "popl %%edi\n"
+                   "addl $0x40004, %%edi\n\t"
+                   "jc 2f\n"
+                   "1:\n\t" PC_TEXEL_PASS
+                   "addl $0x40004, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "testl $0x20000, %%edi\n\t" // 3 - the pixels left
+                   "jnz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
+                   "movw %%ax, %%fs:(%%di)\n\t"
+                   "addw $2, %%di\n"
+                   "3:\n\t"
+                   "testl $0x10000, %%edi\n\t"
+                   "jnz 7f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
                    "7:\n\t"
-                   "incl %%edi\n\t"
-                   "cmpl $4, %%edi\n\t"
-                   "jb 5b\n"
+                   "incl %%esi\n\t"
+                   "jnz 5b\n"
                    "9:\n\t"
-                   "popl %%ebx\n\t"
                    "popl %%ebp"
-                   : "+D"(Plane), "+a"(Scratch), "+S"(Description), "+b"(Map)
-                   : [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart),
-                     [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Shade),
-                     [tail] "i"(&TexelRun.Tail), [du] "i"(&TexelRun.DU), [dv] "i"(&TexelRun.DV),
-                     [width] "i"(&TexelRun.Width), [port] "i"(offsetof(TEXELPLANES, Port)),
-                     [offset] "i"(offsetof(TEXELPLANES, Offset)),
-                     [end] "i"(offsetof(TEXELPLANES, End)),
-                     [uhigh] "i"(offsetof(TEXELPLANES, UHigh)),
-                     [vhigh] "i"(offsetof(TEXELPLANES, VHigh)),
-                     [bias] "i"(offsetof(TEXELPLANES, Bias)),
-                     [words] "i"(offsetof(TEXELPLANES, Words)),
-                     [start] "i"(offsetof(TEXELPLANES, Start)), [u] "i"(offsetof(TEXELPLANES, U)),
-                     [v] "i"(offsetof(TEXELPLANES, V))
-                   : "ecx", "edx", "memory", "cc");
-  return static_cast<int32_t>(Plane);
+                   : "+S"(Plane), "+a"(Scratch), "+b"(At), "+c"(UStep), "+d"(VStep), "+D"(Last)
+                   : [up] "i"(&TexelRun.DU), [vp] "i"(&TexelRun.DV), // their low halves
+                     [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Planes.Shade),
+                     [du] "i"(&TexelRun.DU),
+                     [width] "i"(&TexelRun.Planes.Width), [port] "i"(&TexelRun.Planes.Port),
+                     [offset] "i"(&TexelRun.Offset), [end] "i"(&TexelRun.End),
+                     [uhigh] "i"(&TexelRun.Planes.UHigh), [bias] "i"(&TexelRun.Planes.Bias),
+                     [words] "i"(&TexelRun.Planes.Words[0]), [start] "i"(&TexelRun.Planes.Start),
+                     [texels] "i"(&TexelRun.Planes.Texels)
+                   : "memory", "cc");
+  return static_cast<int32_t>(Plane) + 4;
 }
 
 // The loop into the row, seven instructions a pixel, as FarTexels's with
@@ -465,6 +486,97 @@ inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t
                    : "+a"(Scratch), "+b"(Second), "+d"(Level), "+D"(Dest)
                    : "c"(Step * 2), "S"(Count)
                    : "memory", "cc");
+}
+
+// A row's four planes of levels, FarLevels's loop once in it. ESI holds
+// the row's description throughout; the plane's number less 4 lies on the
+// stack (at ESP: -4 to -1, so that its increment says when the last plane
+// is done), 16 Step under it, EBP is the plane's number less 4, then its
+// Count (whose low bits the tail's tests read), ECX the two steps for
+// every plane. For plane k with pixels (End - Start[k] > 0): Count - 1 =
+// (End - Start[k] - 1) >> 2 (EDX); the first level (EBX) and the last
+// (EAX) against High, unsigned; only then the port write, EDI (the offset,
+// minus the passes of four in its high half when there are any) and the
+// two sums, as FarLevels sets them up. EDI ends as the plane the routine
+// stopped at, 4 when it drew them all (or First was 4).
+__attribute__((always_inline)) inline int32_t FarLevelPlanes(uint16_t Segment,
+                                                          const LEVELPLANES *Row, int32_t First) {
+  uint32_t Plane = static_cast<uint32_t>(First), Scratch = Segment;
+  __asm__ volatile("pushl %%ebp\n\t"
+                   "movw %%ax, %%fs\n\t"
+                   "movl %c[step](%%esi), %%ecx\n\t"
+                   "shll $4, %%ecx\n\t"
+                   "pushl %%ecx\n\t" // 16 Step: 4(%%esp) from here on
+                   "addl %%ecx, %%ecx\n\t"
+                   "subl $4, %%edi\n\t"
+                   "pushl %%edi\n\t" // the plane less 4: (%%esp)
+                   "jae 9f\n"
+                   "5:\n\t"
+                   "movl (%%esp), %%ebp\n\t"
+                   "movl %c[start](%%esi), %%ebx\n\t"
+                   "movl 16(%%ebx,%%ebp,4), %%edi\n\t" // Start
+                   "movl %c[end](%%esi), %%edx\n\t"
+                   "subl %%edi, %%edx\n\t"
+                   "jle 7f\n\t" // no pixels in this plane
+                   "decl %%edx\n\t"
+                   "shrl $2, %%edx\n\t" // Count - 1
+                   "movl %c[level](%%esi), %%ebx\n\t"
+                   "movl 16(%%ebx,%%ebp,4), %%ebx\n\t"
+                   "cmpl %c[high](%%esi), %%ebx\n\t"
+                   "jae 9f\n\t"
+                   "movl %%edx, %%eax\n\t"
+                   "imull %c[step](%%esi), %%eax\n\t"
+                   "addl %%ebx, %%eax\n\t"
+                   "cmpl %c[high](%%esi), %%eax\n\t"
+                   "jae 9f\n\t"
+                   "movw 8+%c[words](%%esi,%%ebp,2), %%ax\n\t"
+                   "leal 1(%%edx), %%ebp\n\t" // Count
+                   "movw %c[port](%%esi), %%dx\n\t"
+                   "outw %%ax, %%dx\n\t"
+                   "shrl $2, %%edi\n\t"
+                   "addw %c[offset](%%esi), %%di\n\t"
+                   "shll $4, %%ebx\n\t"
+                   "addl %c[base](%%esi), %%ebx\n\t"
+                   "movl %%ebx, %%edx\n\t" // the first sum
+                   "addl 4(%%esp), %%ebx\n\t" // the second
+                   "movl %%ebp, %%eax\n\t"
+                   "shrl $2, %%eax\n\t" // the passes of four
+                   "jz 2f\n\t"
+                   "negl %%eax\n\t"
+                   "shll $16, %%eax\n\t"
+                   "orl %%eax, %%edi\n"
+                   "1:\n\t" PC_LEVEL_PAIR("") PC_LEVEL_PAIR("2")
+                   "addl $0x10004, %%edi\n\t"
+                   "jnc 1b\n"
+                   "2:\n\t"
+                   "testw $2, %%bp\n\t"
+                   "jz 3f\n\t" PC_LEVEL_PAIR("")
+                   "addw $2, %%di\n"
+                   "3:\n\t"
+                   "testw $1, %%bp\n\t"
+                   "jz 7f\n\t"
+                   "shldl $8, %%edx, %%eax\n\t"
+                   "movb %%al, %%fs:(%%di)\n"
+                   "7:\n\t"
+                   "incl (%%esp)\n\t"
+                   "jnz 5b\n"
+                   "9:\n\t"
+                   "popl %%edi\n\t"
+                   "addl $4, %%edi\n\t"
+                   "popl %%ecx\n\t"
+                   "popl %%ebp"
+                   : "+D"(Plane), "+a"(Scratch)
+                   : "S"(Row), [port] "i"(offsetof(LEVELPLANES, Port)),
+                     [offset] "i"(offsetof(LEVELPLANES, Offset)),
+                     [end] "i"(offsetof(LEVELPLANES, End)),
+                     [high] "i"(offsetof(LEVELPLANES, High)),
+                     [step] "i"(offsetof(LEVELPLANES, Step)),
+                     [base] "i"(offsetof(LEVELPLANES, Base)),
+                     [words] "i"(offsetof(LEVELPLANES, Words)),
+                     [start] "i"(offsetof(LEVELPLANES, Start)),
+                     [level] "i"(offsetof(LEVELPLANES, Level))
+                   : "ebx", "ecx", "edx", "memory", "cc");
+  return static_cast<int32_t>(Plane);
 }
 
 #undef PC_LEVEL_PAIR

@@ -121,9 +121,21 @@ file(GLOB DOS_STAGE_SOURCES CONFIGURE_DEPENDS ${SYSTEM}/stage/*.cpp)
 # perspective), where its solid views and walk's frames do
 # (platform/dos/CMakeLists.txt, vga_program.cmake). WALK.COM still leaves
 # the stack its room (com.ld), its heap beyond the segment.
+# Their flags: -O2 without the padding it puts before functions, loops and
+# jump targets: the padding that runs (before a loop entered from above)
+# is instructions to the emulators like any other, and the segment is short
+# of room.
+set(DOS_SPEED_FLAGS -O2 -falign-functions=1 -falign-jumps=1 -falign-loops=1 -falign-labels=1)
 set(DOS_SPEED_SOURCES ${SYSTEM}/mode/modelines.cpp ${SYSTEM}/mode/modetex.cpp
                       ${SYSTEM}/mode/modepoly.cpp ${SYSTEM}/mode/modefill.cpp
                       ${SYSTEM}/mode/modeshade.cpp ${SYSTEM}/mode/modepersp.cpp)
+# DOS_SIZE_SOURCES_<name>: those of them that add_vga_program's program NAME
+# hardly runs, made for size in it alone, where its segment is short of
+# room. walk draws its scene's faces textured, shaded or in perspective:
+# a flat face is rare there, the line list is not linked, and the fills
+# are one Clear a frame, whose time is the block fill's (far.S) either way.
+set(DOS_SIZE_SOURCES_walk ${SYSTEM}/mode/modepoly.cpp ${SYSTEM}/mode/modefill.cpp
+                          ${SYSTEM}/mode/modelines.cpp)
 
 # add_vga_program for DOS: each program with the whole system; the linker
 # keeps only what a program uses.

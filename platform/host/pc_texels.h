@@ -1,6 +1,7 @@
-// The roundings, the texel and level runs, a row's four planes of texels,
-// the row copy and text's runs of the platform interface (pc.h) for the targets whose
-// stores go to the software adapter (the host and the page): the plain
+// The roundings, the texel and level runs, a row's four planes of texels
+// and of levels, the row copy and text's runs of the platform interface
+// (pc.h) for the targets whose stores go to the software adapter (the
+// host and the page): the plain
 // loops of their formulas, through Poke8, Poke16 and Out16, which their
 // pc_target.h defines before it includes this.
 #ifndef PLATFORM_HOST_PC_TEXELS_H
@@ -84,22 +85,27 @@ inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t 
     Poke8(Segment, Offset, static_cast<uint8_t>(Texels[(V >> 16) * Width + (U >> 16)] + Shade));
 }
 
-// The row's four planes: each plane's check, its port write and its run
-// in turn, as pc.h says; the sums as unsigned values, as the 386 makes them.
-inline int32_t FarTexelPlanes(uint16_t Segment, const TEXELPLANES *Row, int32_t First,
-                              const uint8_t *Texels) {
+// The row's four planes: the steps of the polygon's part, then each
+// plane's check, its port write and its run in turn, as pc.h says; the
+// sums as unsigned values, as the 386 makes them.
+inline TEXELPLANES TexelPlanesOf;
+inline TEXELPLANES &TexelPlanes() { return TexelPlanesOf; }
+inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, int32_t DU,
+                              int32_t DV, int32_t First) {
+  const TEXELPLANES &Row = TexelPlanesOf;
+  TexelSteps(DU, DV, Row.Width, Row.Shade);
   for (int32_t k = First; k < 4; ++k) {
-    if (Row->Start[k] >= Row->End) continue;
-    const int32_t Count = ((Row->End - 1 - Row->Start[k]) >> 2) + 1;
-    const uint32_t U = static_cast<uint32_t>(Row->U[k]) + static_cast<uint32_t>(Row->Bias);
-    const uint32_t V = static_cast<uint32_t>(Row->V[k]) + static_cast<uint32_t>(Row->Bias);
+    if (Row.Start[k] >= End) continue;
+    const int32_t Count = ((End - 1 - Row.Start[k]) >> 2) + 1;
+    const uint32_t U = static_cast<uint32_t>(Row.U[k]) + static_cast<uint32_t>(Row.Bias);
+    const uint32_t V = static_cast<uint32_t>(Row.V[k]) + static_cast<uint32_t>(Row.Bias);
     const uint32_t Steps = static_cast<uint32_t>(Count - 1);
-    if (U >= Row->UHigh || U + Steps * static_cast<uint32_t>(TexelRun.DU) >= Row->UHigh ||
-        V >= Row->VHigh || V + Steps * static_cast<uint32_t>(TexelRun.DV) >= Row->VHigh)
+    if (U >= Row.UHigh || U + Steps * static_cast<uint32_t>(DU) >= Row.UHigh ||
+        V >= Row.VHigh || V + Steps * static_cast<uint32_t>(DV) >= Row.VHigh)
       return k;
-    Out16(Row->Port, Row->Words[k]);
-    FarTexels(Segment, static_cast<uint16_t>(Row->Offset + (Row->Start[k] >> 2)), Count,
-              static_cast<int32_t>(U), static_cast<int32_t>(V), Texels);
+    Out16(Row.Port, Row.Words[k]);
+    FarTexels(Segment, static_cast<uint16_t>(Offset + (Row.Start[k] >> 2)), Count,
+              static_cast<int32_t>(U), static_cast<int32_t>(V), Row.Texels);
   }
   return 4;
 }
@@ -112,6 +118,23 @@ inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t
     Level = Second + Step;
   }
   if (Count > 0) Poke8(Segment, Offset, static_cast<uint8_t>(Level >> 24));
+}
+
+// The row's four planes of levels: each plane's check, its port write and
+// its run in turn, as pc.h says, the sums as unsigned values.
+inline int32_t FarLevelPlanes(uint16_t Segment, const LEVELPLANES *Row, int32_t First) {
+  for (int32_t k = First; k < 4; ++k) {
+    if (Row->Start[k] >= Row->End) continue;
+    const int32_t Count = ((Row->End - 1 - Row->Start[k]) >> 2) + 1;
+    const uint32_t Level = static_cast<uint32_t>(Row->Level[k]);
+    const uint32_t Step = static_cast<uint32_t>(Row->Step);
+    if (Level >= Row->High || Level + static_cast<uint32_t>(Count - 1) * Step >= Row->High)
+      return k;
+    Out16(Row->Port, Row->Words[k]);
+    FarLevels(Segment, static_cast<uint16_t>(Row->Offset + (Row->Start[k] >> 2)), Count,
+              16 * Level + Row->Base, 16 * Step);
+  }
+  return 4;
 }
 
 // The steps are summed as unsigned values: a step past the last pixel's

@@ -22,6 +22,50 @@ const int32_t LEVEL_SHIFT = 16 + 4;
 // The sides' V stays 0 (the ramp is a map one row high).
 __attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides) { return TexStepBoth<false>(Sides); }
 
+// A shaded polygon's rows: the span of the row in hand, and the
+// description of its four planes for the platform (pc::FarLevelPlanes),
+// whose fields but the row's own (its offset, end and step) hold for the
+// whole polygon: the Map Mask's port and words, the ramp (its levels in
+// High, its first register in the top byte of Base) and the span's Start
+// and U, read in place. Set up from a side of the polygon (its Shade and
+// Keyed, the ramp's first register and its levels).
+struct SHADEDROWS {
+  TEXSPAN Span;
+  pc::LEVELPLANES Planes;
+  int32_t Darkest;
+  uint8_t Base;
+  explicit SHADEDROWS(const EDGESCAN *Side)
+      : Darkest(Side->Keyed - 1), Base(static_cast<uint8_t>(Side->Shade)) {
+    Planes.Port = GRAPHICSMODE::MAPMASKPORT;
+    Planes.High = static_cast<uint32_t>(Side->Keyed) << LEVEL_SHIFT;
+    Planes.Base = static_cast<uint32_t>(Base) << 24;
+    for (int16_t Plane = 0; Plane < 4; ++Plane)
+      Planes.Words[Plane] = GRAPHICSMODE::MAPMASKWORD(static_cast<int16_t>(1 << Plane));
+    Planes.Start = Span.Start;
+    Planes.Level = Span.U;
+  }
+  SHADEDROWS(const SHADEDROWS &) = delete;
+  SHADEDROWS &operator=(const SHADEDROWS &) = delete;
+};
+
+// Plane Plane of the row in Rows.Span with the clamp, from its Map Mask
+// write on (nothing when it has no pixels): every level clamped to the
+// ramp, a byte store a pixel.
+__attribute__((noinline)) void ClampedPlane(GRAPHICSMODE &Mode, const SHADEDROWS &Rows,
+                                            int32_t Plane) {
+  const TEXSPAN &Span = Rows.Span;
+  const int32_t Start = Span.Start[Plane], End = Span.End, Step = Span.UStep;
+  if (Start >= End) return;
+  int32_t Level = Span.U[Plane];
+  Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
+  uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
+  for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
+    int32_t Whole = Level >> LEVEL_SHIFT;
+    Whole = Whole < 0 ? 0 : Whole > Rows.Darkest ? Rows.Darkest : Whole;
+    pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Rows.Base + Whole));
+  }
+}
+
 // The row's span, its first pixel's level and the level's step come from
 // TexSpanU (TexSpan's U alone), as a textured row's U does: the same pixels,
 // and the polygon's rate for rows whose crossings lie less than a pixel
@@ -35,36 +79,32 @@ __attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides) { return TexStepB
 // steeper plane (16 levels or more from one of its pixels to the next) is
 // short where it lies in the ramp; it goes with the clamp, which leaves
 // every level in the ramp as it is.
-// ShadeScanOutLine's work, with the doubles at 53 bits.
-void ShadeRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
-  TEXSPAN Span;
+//
+// A row of small steps goes to the platform in one call (FarLevelPlanes):
+// each plane's check, its Map Mask write and its run, as ClampedPlane
+// would make them plane by plane. The call stops before the first plane
+// with a level outside the ramp; ClampedPlane draws that plane from its
+// Map Mask write on, and the next call goes on after it. A row of steep
+// steps goes plane by plane, every one with the clamp.
+// ShadeScanOutLine's work, with the doubles at 53 bits; in RenderShaded's
+// row loop, where a program's rows are drawn, its own copy.
+__attribute__((always_inline)) inline void ShadeRow(GRAPHICSMODE &Mode, const EDGESCAN *Left,
+                                                    const EDGESCAN *Right, SHADEDROWS &Rows) {
+  TEXSPAN &Span = Rows.Span;
   if (!TexSpanU(Mode, Left, Right, &Span)) return;
-  // The darkest level of the ramp; Shade holds the ramp's first register.
-  const int32_t Darkest = Left->Keyed - 1;
-  const uint8_t Base = static_cast<uint8_t>(Left->Shade);
-  const int32_t End = Span.End, Step = Span.UStep;
-  const uint32_t Beyond = static_cast<uint32_t>(Darkest + 1) << LEVEL_SHIFT, SMALL = 1u << 24;
-  const bool Small = static_cast<uint32_t>(Step) + SMALL < 2 * SMALL;
-  const uint32_t First = static_cast<uint32_t>(Base) << 24;
-  const uint32_t Steps = static_cast<uint32_t>(Step) << 4;
-  for (int32_t Plane = 0; Plane < 4; ++Plane) {
-    const int32_t Start = Span.Start[Plane];
-    if (Start >= End) continue;
-    int32_t Level = Span.U[Plane];
-    Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
-    const int32_t Count = ((End - 1 - Start) >> 2) + 1;
-    uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
-    if (Small && static_cast<uint32_t>(Level) < Beyond &&
-        static_cast<uint32_t>(Level + (Count - 1) * Step) < Beyond) {
-      pc::FarLevels(pc::VIDEO_SEGMENT, At, Count, (static_cast<uint32_t>(Level) << 4) + First,
-                    Steps);
-      continue;
-    }
-    for (int32_t x = Start; x < End; x += 4, Level += Step, ++At) {
-      int32_t Whole = Level >> LEVEL_SHIFT;
-      Whole = Whole < 0 ? 0 : Whole > Darkest ? Darkest : Whole;
-      pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Base + Whole));
-    }
+  const int32_t Step = Span.UStep;
+  const uint32_t SMALL = 1u << 24;
+  if (static_cast<uint32_t>(Step) + SMALL >= 2 * SMALL) {
+    for (int32_t Plane = 0; Plane < 4; ++Plane) ClampedPlane(Mode, Rows, Plane);
+    return;
+  }
+  Rows.Planes.Offset = Span.Row;
+  Rows.Planes.End = Span.End;
+  Rows.Planes.Step = Step;
+  for (int32_t Plane = 0;; ++Plane) {
+    Plane = pc::FarLevelPlanes(pc::VIDEO_SEGMENT, &Rows.Planes, Plane);
+    if (Plane == 4) return;
+    ClampedPlane(Mode, Rows, Plane);
   }
 }
 
@@ -72,7 +112,8 @@ void ShadeRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
 
 void GRAPHICSMODE::ShadeScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
   const TEXDOUBLES Doubles;
-  ShadeRow(*this, Left, Right);
+  SHADEDROWS Rows(Left);
+  ShadeRow(*this, Left, Right, Rows);
 }
 
 // Within an edge all but the last row are one step of whole numbers (the
@@ -154,13 +195,21 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
   }
   // The rows above the page draw nothing: the sides go down to row 0 at once.
   if (Sides[0].Y < 0 && (!TexSkipTo(&Sides[0], 0) || !TexSkipTo(&Sides[1], 0))) return;
-  // Most rows stay on both sides' edges: stepped here, the rest by
-  // TexStepEdge. A row whose crossings both lie left of column 0 has no
-  // pixel on the page (TexSpan's first pixel would lie at 0, its end at 0 or
-  // before).
-  for (int32_t Row = Sides[0].Y; Sides[0].Y == Row && Sides[1].Y == Row && Row < Length; ++Row) {
-    if ((Sides[0].X & Sides[1].X) >= 0) ShadeRow(*this, &Sides[0], &Sides[1]);
+  // Most rows stay on both sides' edges: stepped here, both sides a row
+  // down together (so that only the page's end is checked for the next),
+  // the rest by TexStepEdge, after which both sides must lie on the next
+  // row. A row whose crossings both lie left of column 0 has no pixel on
+  // the page (TexSpan's first pixel would lie at 0, its end at 0 or before).
+  SHADEDROWS Rows(&Sides[0]);
+  int32_t Row = Sides[0].Y;
+  if (Sides[1].Y != Row) return;
+  for (;;) {
+    if (Row >= Length) return;
+    if ((Sides[0].X & Sides[1].X) >= 0) ShadeRow(*this, &Sides[0], &Sides[1], Rows);
+    ++Row;
     if (StepWithinBoth(Sides)) continue;
-    if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0) break;
+    if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0 || Sides[0].Y != Row ||
+        Sides[1].Y != Row)
+      return;
   }
 }

@@ -1,5 +1,7 @@
 // Texture-mapped convex polygons, affine: texel coordinates interpolated
 // linearly down the two sides and across each row.
+#include <stddef.h>
+
 #include "mode/mode.h"
 #include "mode/texrow.h"
 
@@ -312,6 +314,38 @@ void LineRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
   }
 }
 
+// TexScanOutPlanes's rows. What holds for the whole polygon (the map, the
+// shade, the platform's part of pc::FarTexelPlanes: its port and words,
+// the map's limits, the bias, where the span's arrays lie) is made once,
+// by PlanesPolygon, for the rows after it; the span has a place of its own
+// that the platform reads in place (a place of the stack would make the
+// code that reaches it longer), aligned to 4 as its fields ask (the
+// compiler would give it 32). One polygon is drawn at a time, as the
+// platform's steps are one copy.
+alignas(4) TEXSPAN PlanesSpan;
+static_assert(offsetof(TEXSPAN, U) == offsetof(TEXSPAN, Start) + 4 * sizeof(int32_t) &&
+                  offsetof(TEXSPAN, V) == offsetof(TEXSPAN, U) + 4 * sizeof(int32_t),
+              "the platform reads U and V right after Start");
+
+void PlanesPolygon(const TEXTUREMAP *Map, int16_t Shade) {
+  const TEXSPAN *Span = &PlanesSpan;
+  pc::TEXELPLANES &Planes = pc::TexelPlanes();
+  Planes.Port = GRAPHICSMODE::MAPMASKPORT;
+  Planes.Words[0] = GRAPHICSMODE::MAPMASKWORD(1);
+  Planes.Words[1] = GRAPHICSMODE::MAPMASKWORD(2);
+  Planes.Words[2] = GRAPHICSMODE::MAPMASKWORD(4);
+  Planes.Words[3] = GRAPHICSMODE::MAPMASKWORD(8);
+  Planes.UHigh = static_cast<uint32_t>(Map->Width) << 16;
+  Planes.VHigh = static_cast<uint32_t>(Map->Height) << 16;
+  Planes.Bias = BIAS;
+  Planes.Start = Span->Start;
+  Planes.U = Span->U;
+  Planes.V = Span->V;
+  Planes.Texels = Map->Texels;
+  Planes.Width = Map->Width;
+  Planes.Shade = static_cast<uint8_t>(Shade);
+}
+
 // A plane of the row whose texels all lie inside the map needs no clamp:
 // the coordinates change linearly along it, so its first and last pixel's
 // decide. With steps under 2^24 (a row's own slope is always under 2^28)
@@ -319,13 +353,12 @@ void LineRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right) {
 // 2^29 of 0, so 32 bits hold it; steeper ones are worked out in 64 bits, so
 // that no step can wrap unseen. Otherwise the plane is drawn as
 // TexScanOutLine draws it.
-// Made in one piece with the row's span and the loop (flatten), which it
-// calls for each row and plane.
-// TexScanOutPlanes's work, with the doubles at 53 bits.
-__attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left,
-                                        const EDGESCAN *Right) {
-  TEXSPAN Span;
-  if (!SpanOf<true>(Mode, Left, Right, &Span)) return;
+// PlanesRest draws plane Plane of the row where the platform's call
+// stopped (Whole: there this check fails as the platform's did, so no run
+// needs the steps), else (keyed, or steps not Small) the row from Plane
+// on; the plane after the last it drew.
+__attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Left,
+                                             const TEXSPAN &Span, int32_t Plane, bool Small) {
   const TEXTUREMAP *Map = Left->Map;
   const uint8_t *Texels = Map->Texels;
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
@@ -333,78 +366,64 @@ __attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left
   const int16_t Shade = Left->Shade, Keyed = Left->Keyed;
   const uint8_t Transparent = Left->Transparent;
   const uint32_t UHigh = static_cast<uint32_t>(MapWidth) << 16, VHigh = static_cast<uint32_t>(MapHeight) << 16;
-  const uint32_t SMALL = 1u << 24;
-  const bool Small = static_cast<uint32_t>(UStep) + SMALL < 2 * SMALL &&
-                     static_cast<uint32_t>(VStep) + SMALL < 2 * SMALL;
-  if (!Keyed) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
-  // The common row (not keyed, small steps) goes to the platform in one
-  // call: each plane's check, its Map Mask write (the port and the words
-  // MAPMASK writes, handed over as values: the platform knows no register)
-  // and its run, as the loop below makes them, the span's Start, U and V
-  // read in place. The call stops before the first plane with a texel
-  // outside the map (its sums cannot wrap: the first texel is checked
-  // first, below 2^26, the steps are below 2^24, a plane has 80 pixels at
-  // most); the loop's body draws that plane from its Map Mask write on, and
-  // the next call goes on after it. The other rows go plane by plane.
   const bool Whole = !Keyed && Small;
-  pc::TEXELPLANES Planes;
-  if (Whole) {
-    Planes.Port = GRAPHICSMODE::MAPMASKPORT;
-    Planes.Offset = Span.Row;
-    Planes.End = End;
-    Planes.UHigh = UHigh;
-    Planes.VHigh = VHigh;
-    Planes.Bias = BIAS;
-    Planes.Words[0] = GRAPHICSMODE::MAPMASKWORD(1);
-    Planes.Words[1] = GRAPHICSMODE::MAPMASKWORD(2);
-    Planes.Words[2] = GRAPHICSMODE::MAPMASKWORD(4);
-    Planes.Words[3] = GRAPHICSMODE::MAPMASKWORD(8);
-    Planes.Start = Span.Start;
-    Planes.U = Span.U;
-    Planes.V = Span.V;
-  }
-  for (int32_t Plane = 0; Plane < 4; ++Plane) {
-    if (Whole) {
-      Plane = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, &Planes, Plane, Texels);
-      if (Plane == 4) break;
-    }
+  if (!Keyed && !Small) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
+  for (; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
     const int32_t Count = ((End - 1 - Start) >> 2) + 1;
     uint16_t At = static_cast<uint16_t>(Span.Row + (Start >> 2));
     Mode.MAPMASK(static_cast<int16_t>(1 << Plane));
     const int32_t UFirst = Span.U[Plane] + BIAS, VFirst = Span.V[Plane] + BIAS;
-    bool Inside;
-    if (Small) {
-      const int32_t ULast = UFirst + (Count - 1) * UStep, VLast = VFirst + (Count - 1) * VStep;
-      Inside = static_cast<uint32_t>(UFirst) < UHigh && static_cast<uint32_t>(ULast) < UHigh &&
-               static_cast<uint32_t>(VFirst) < VHigh && static_cast<uint32_t>(VLast) < VHigh;
-    } else {
-      const int64_t ULast = UFirst + static_cast<int64_t>(Count - 1) * UStep;
-      const int64_t VLast = VFirst + static_cast<int64_t>(Count - 1) * VStep;
-      Inside = static_cast<uint32_t>(UFirst) < UHigh && ULast >= 0 && ULast < int64_t{UHigh} &&
-               static_cast<uint32_t>(VFirst) < VHigh && VLast >= 0 && VLast < int64_t{VHigh};
-    }
+    // In 64 bits for every row here: with small steps the 32-bit sums of
+    // the platform's check are the same numbers.
+    const int64_t ULast = UFirst + static_cast<int64_t>(Count - 1) * UStep;
+    const int64_t VLast = VFirst + static_cast<int64_t>(Count - 1) * VStep;
+    const bool Inside = static_cast<uint32_t>(UFirst) < UHigh && ULast >= 0 &&
+                        ULast < int64_t{UHigh} && static_cast<uint32_t>(VFirst) < VHigh &&
+                        VLast >= 0 && VLast < int64_t{VHigh};
     if (Inside && !Keyed) {
       RowRun(At, Count, UFirst, VFirst, Texels);
-      continue;
-    }
-    if (Inside) {
-      int32_t U = UFirst, V = VFirst;
-      for (int32_t Left = Count; Left > 0; --Left, U += UStep, V += VStep, ++At) {
-        const uint8_t Value = Texels[(V >> 16) * MapWidth + (U >> 16)];
-        if (Value != Transparent)
-          pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
+    } else {
+      // A keyed plane inside the map too: there the clamp changes nothing.
+      int32_t U = Span.U[Plane], V = Span.V[Plane];
+      for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
+        const uint8_t Value = Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
+        if (Keyed && Value == Transparent) continue;
+        pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
       }
-      continue;
     }
-    int32_t U = Span.U[Plane], V = Span.V[Plane];
-    for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
-      const uint8_t Value = Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
-      if (Keyed && Value == Transparent) continue;
-      pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
-    }
+    if (Whole) return Plane + 1;
   }
+  return 4;
+}
+
+// The common row (not keyed, small steps) goes to the platform in one
+// call: the row's steps, each plane's check, its Map Mask write (the port
+// and the words MAPMASK writes, handed over as values: the platform knows
+// no register) and its run, as PlanesRest makes them, the span's Start, U
+// and V read in place. The call stops before the first plane with a texel
+// outside the map (its sums cannot wrap: the first texel is checked first,
+// below 2^26, the steps are below 2^24, a plane has 80 pixels at most);
+// PlanesRest draws that plane from its Map Mask write on, and the next
+// call goes on after it. The other rows go plane by plane, in PlanesRest.
+// Made in one piece with the row's span (flatten), and so in
+// TexPolygonPlanes's loop.
+// TexScanOutPlanes's work, with the doubles at 53 bits, after PlanesPolygon.
+__attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left,
+                                        const EDGESCAN *Right, TEXSPAN &Span) {
+  if (!SpanOf<true>(Mode, Left, Right, &Span)) return;
+  const uint32_t SMALL = 1u << 24;
+  const bool Small = static_cast<uint32_t>(Span.UStep) + SMALL < 2 * SMALL &&
+                     static_cast<uint32_t>(Span.VStep) + SMALL < 2 * SMALL;
+  if (!Small || Left->Keyed) {
+    PlanesRest(Mode, Left, Span, 0, Small);
+    return;
+  }
+  for (int32_t Plane = 0;
+       (Plane = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, Span.Row, Span.End, Span.UStep, Span.VStep,
+                                   Plane)) < 4;)
+    Plane = PlanesRest(Mode, Left, Span, Plane, true);
 }
 
 } // namespace
@@ -426,7 +445,8 @@ void GRAPHICSMODE::TexScanOutLine(const EDGESCAN *Left, const EDGESCAN *Right) {
 
 void GRAPHICSMODE::TexScanOutPlanes(const EDGESCAN *Left, const EDGESCAN *Right) {
   const TEXDOUBLES Doubles;
-  PlanesRow(*this, Left, Right);
+  if (!Left->Keyed) PlanesPolygon(Left->Map, Left->Shade);
+  PlanesRow(*this, Left, Right, PlanesSpan);
 }
 
 namespace {
@@ -513,7 +533,10 @@ void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOI
 void GRAPHICSMODE::TexPolygonPlanes(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
                                     const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
                                     int16_t Keyed) {
-  Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed, &PlanesRow);
+  if (Map != nullptr && !Keyed) PlanesPolygon(Map, Shade);
+  Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed,
+          [](GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right)
+              __attribute__((flatten)) { PlanesRow(Mode, Left, Right, PlanesSpan); });
 }
 
 void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,

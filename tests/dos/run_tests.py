@@ -464,8 +464,9 @@ def texrow(com, work):
     runs, then text's runs (pc::FarLookup, pc::FarBits), then the rows'
     whole numbers from doubles, then rows of four planes in one call in the
     unchained mode, each plane read back, then a row's set-up (the crossing,
-    the planes' first coordinates) and the sides' steps, then rows laid out
-    by plane sent to the page in one call, each plane read back: nothing
+    the planes' first coordinates) and the sides' steps, then a shaded
+    row's four planes in one call, each plane read back, then rows laid out
+    by plane sent to the page in one call, read back the same way: nothing
     may differ."""
     folder = os.path.join(work, "texrow")
     session(folder, com, ["TEXROW.COM"], ["TEXROW > ROWS.TXT"])
@@ -477,6 +478,7 @@ def texrow(com, work):
                      r"TEXROW (\d+) roundings, (\d+) differ\r\n"
                      r"TEXROW (\d+) plane rows, (\d+) differ\r\n"
                      r"TEXROW (\d+) row starts, (\d+) differ\r\n"
+                     r"TEXROW (\d+) level plane rows, (\d+) differ\r\n"
                      r"TEXROW (\d+) row planes, (\d+) differ\r\n",
                      got or "")
     check(m is not None and int(m.group(1)) >= 1000 and m.group(2) == "0",
@@ -500,6 +502,9 @@ def texrow(com, work):
           "pc::Crossing, TexelStarts and LevelStarts on the 387 give the host's doubles' whole "
           "numbers, and the sides' coordinates stepped a row at a time TexEdgeCoordinate's", repr(got))
     check(m is not None and int(m.group(19)) >= 1000 and m.group(20) == "0",
+          "pc::FarLevelPlanes on DOS draws each plane's run of levels into its plane and stops "
+          "where a level lies outside the ramp", repr(got))
+    check(m is not None and int(m.group(21)) >= 1000 and m.group(22) == "0",
           "pc::FarRowPlanes on DOS sends a row laid out by plane to its planes, selecting each "
           "plane once", repr(got))
 

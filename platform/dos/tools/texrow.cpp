@@ -55,7 +55,9 @@
 //
 //   TEXROW 500000 roundings, 0 differ
 //
-// Then a row's four planes in one call, pc::FarTexelPlanes, with the mode
+// Then a row's four planes in one call, pc::FarTexelPlanes (the
+// polygon's part in pc::TexelPlanes(), the steps another run left in
+// place), with the mode
 // unchained (chain-4 off, so that the Map Mask picks the planes a store
 // reaches and the Read Map Select the plane a load reads): rows of every
 // first column's phase and every length from 0 to 4 x 40 pixels from odd
@@ -71,6 +73,15 @@
 // against TexEdgeCoordinate (see Starts):
 //
 //   TEXROW 20748 row starts, 0 differ
+//
+// Then a shaded row's four planes in one call, pc::FarLevelPlanes, as the
+// textured ones: rows of every first column's phase and every length 0 to
+// 4 x 40 pixels from odd and even offsets on ramps of 1 to 256 levels,
+// then random ones, some with a plane's first or last level outside the
+// ramp; each plane read back against the runs of levels its Map Mask word
+// should have sent to it, and the plane the call stopped at:
+//
+//   TEXROW 1424 level plane rows, 0 differ
 //
 // Then a row laid out by plane sent to the page in one call,
 // pc::FarRowPlanes, in the same unchained mode: every first column's phase,
@@ -311,17 +322,23 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
       static_cast<int32_t>(Random() % (VHigh / 2 / MOST)) - static_cast<int32_t>(VHigh / 4 / MOST);
   // UFirst and VFirst: the planes' first texels; U and V as the call
   // takes them, less the bias it adds.
-  pc::TEXELPLANES Row;
-  int32_t Start[4], U[4], V[4], UFirst[4], VFirst[4];
+  pc::TEXELPLANES &Row = pc::TexelPlanes();
+  // Start, U and V one after the other, as the call reads them.
+  struct {
+    int32_t Start[4], U[4], V[4];
+  } Arrays;
+  int32_t *Start = Arrays.Start, *U = Arrays.U, *V = Arrays.V, UFirst[4], VFirst[4];
   Row.Start = Start;
   Row.U = U;
   Row.V = V;
   Row.Bias = static_cast<int32_t>(Random() % 1024) - 512;
   Row.Port = 0x3C4;
-  Row.Offset = At;
-  Row.End = First + Length;
   Row.UHigh = UHigh;
   Row.VHigh = VHigh;
+  Row.Texels = Texels;
+  Row.Width = Width;
+  Row.Shade = Shade;
+  const int32_t End = First + Length;
   for (int32_t k = 0; k < 4; ++k) {
     Row.Words[k] = static_cast<uint16_t>(0x0100 << k | 2);
     Start[k] = First + ((k - First) & 3);
@@ -330,7 +347,7 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   }
   int32_t Count[4], Bad = 4;
   for (int32_t k = 0; k < 4; ++k)
-    Count[k] = Start[k] < Row.End ? ((Row.End - 1 - Start[k]) >> 2) + 1 : 0;
+    Count[k] = Start[k] < End ? ((End - 1 - Start[k]) >> 2) + 1 : 0;
   if (Off > 0 && Count[Off - 1] > 0) {
     Bad = Off - 1;
     // The first texel before the map or past it, or the last one past it.
@@ -356,12 +373,14 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
   pc::Out16(0x3C4, 0x0F02);
   pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - GUARD), 0xEE,
               static_cast<uint16_t>(MOST + 2 * GUARD));
-  pc::TexelSteps(DU, DV, Width, Shade);
+  // Steps left by another run, which the row's call does not use.
+  pc::TexelSteps(static_cast<int32_t>(Random()), static_cast<int32_t>(Random()), Width + 1,
+                 static_cast<uint8_t>(Shade + 1));
   // From plane 0; after a stop the plane is left alone (the textured rows
   // draw it themselves) and the call goes on after it.
   bool Same = true;
   for (int32_t k = 0; k < 4; ++k) {
-    k = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, &Row, k, Texels);
+    k = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, At, End, DU, DV, k);
     if (k == 4) break;
     Same = Same && k == Bad;
   }
@@ -375,6 +394,75 @@ bool PlaneRow(const uint8_t *Texels, int32_t m, uint16_t At, int32_t First, int3
         Want = static_cast<uint8_t>(Texels[(v >> 16) * Width + (u >> 16)] + Shade);
         u += DU;
         v += DV;
+      }
+      Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Want;
+    }
+  }
+  return Same;
+}
+
+// A shaded row of Length pixels from column First (0 to 3) at plane offset
+// At, on a ramp of 1 to 256 levels, with the Map Mask words MAPMASK
+// writes; when Off is 1 to 4, plane Off - 1's first or last level (if it
+// has pixels) lies outside the ramp. The row goes out with FarLevelPlanes
+// from plane 0, then again after each plane it stops at, as the shaded
+// rows call it; whether every plane's bytes are as the runs of levels give
+// them and the stops are where they should be.
+bool LevelPlaneRow(uint16_t At, int32_t First, int32_t Length, int32_t Off) {
+  const int32_t MOST = 40, GUARD = 2;
+  const uint32_t High = (1 + Random() % 256) << 20;
+  // A step that keeps a run of MOST pixels from the middle half in the ramp.
+  const int32_t Step =
+      static_cast<int32_t>(Random() % (High / 2 / MOST)) - static_cast<int32_t>(High / 4 / MOST);
+  pc::LEVELPLANES Row;
+  int32_t Start[4], Level[4], Count[4], Bad = 4;
+  Row.Start = Start;
+  Row.Level = Level;
+  Row.Port = 0x3C4;
+  Row.Offset = At;
+  Row.End = First + Length;
+  Row.High = High;
+  Row.Step = Step;
+  Row.Base = Random() << 24;
+  for (int32_t k = 0; k < 4; ++k) {
+    Row.Words[k] = static_cast<uint16_t>(0x0100 << k | 2);
+    Start[k] = First + ((k - First) & 3);
+    Level[k] = static_cast<int32_t>(High / 4 + Random() % (High / 2));
+    Count[k] = Start[k] < Row.End ? ((Row.End - 1 - Start[k]) >> 2) + 1 : 0;
+  }
+  if (Off > 0 && Count[Off - 1] > 0) {
+    Bad = Off - 1;
+    // The first level below the ramp or past it, or the last one outside it.
+    const uint32_t Way = Random() % 3;
+    int32_t &LBad = Level[Bad];
+    if (Way == 0) LBad = -1 - static_cast<int32_t>(Random() % 65536);
+    if (Way == 1) LBad = static_cast<int32_t>(High + Random() % 65536);
+    if (Way == 2) {
+      LBad = Step >= 0 ? static_cast<int32_t>(High) - 1 - Step * (Count[Bad] - 1) / 2
+                       : -Step * (Count[Bad] - 1) / 2;
+      if (LBad < 0 || static_cast<uint32_t>(LBad) >= High ||
+          static_cast<uint32_t>(LBad + (Count[Bad] - 1) * Step) < High)
+        LBad = static_cast<int32_t>(High) + 5; // no step reaches out: the first instead
+    }
+  }
+  pc::Out16(0x3C4, 0x0F02);
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At - GUARD), 0xEE,
+              static_cast<uint16_t>(MOST + 2 * GUARD));
+  bool Same = true;
+  for (int32_t k = 0; k < 4; ++k) {
+    k = pc::FarLevelPlanes(pc::VIDEO_SEGMENT, &Row, k);
+    if (k == 4) break;
+    Same = Same && k == Bad;
+  }
+  for (int32_t p = 0; p < 4; ++p) {
+    pc::Out16(0x3CE, static_cast<uint16_t>(p << 8 | 4));
+    uint32_t l = static_cast<uint32_t>(Level[p]);
+    const int32_t From = Start[p] >> 2;
+    for (int32_t i = -GUARD; i < MOST + GUARD; ++i) {
+      uint8_t Want = 0xEE;
+      if (p != Bad && i >= From && i < From + Count[p]) {
+        Want = static_cast<uint8_t>((16 * l + Row.Base) >> 24);
+        l += static_cast<uint32_t>(Step);
       }
       Same = Same && pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i)) == Want;
     }
@@ -654,6 +742,16 @@ int main() {
         !PlaneRow(Maps[k % MAPS], k % MAPS, static_cast<uint16_t>(4 + Random() % 0xFC00),
                   static_cast<int32_t>(Random() % 4), static_cast<int32_t>(Random() % 157),
                   static_cast<int32_t>(Random() % 5), static_cast<uint8_t>(Random()));
+  int32_t LevelRows = 0, LevelRowsDiffer = 0;
+  for (int32_t First = 0; First < 4; ++First)
+    for (int32_t Length = 0; Length <= 4 * 40 - 4; Length += 3)
+      for (uint16_t At = 200; At < 202; ++At, ++LevelRows)
+        LevelRowsDiffer += !LevelPlaneRow(At, First, Length, 0);
+  for (int32_t k = 0; k < 1000; ++k, ++LevelRows)
+    LevelRowsDiffer += !LevelPlaneRow(static_cast<uint16_t>(4 + Random() % 0xFC00),
+                                      static_cast<int32_t>(Random() % 4),
+                                      static_cast<int32_t>(Random() % 157),
+                                      static_cast<int32_t>(Random() % 5));
   int32_t RowPlaneCases = 0, RowPlanesDiffer = 0;
   for (int32_t First = 0; First < 4; ++First)
     for (int32_t Count = 0; Count <= 4 * pc::ROW_PLANE; Count += 1 + Count / 8)
@@ -686,8 +784,11 @@ int main() {
   int32_t Started = 0;
   const int32_t Unlike = Starts(&Started);
   printf("TEXROW %ld row starts, %ld differ\n", static_cast<long>(Started), static_cast<long>(Unlike));
+  printf("TEXROW %ld level plane rows, %ld differ\n", static_cast<long>(LevelRows),
+         static_cast<long>(LevelRowsDiffer));
   printf("TEXROW %ld row planes, %ld differ\n", static_cast<long>(RowPlaneCases),
          static_cast<long>(RowPlanesDiffer));
   return Differ != 0 || RowsDiffer != 0 || RunsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 ||
-         TextDiffer != 0 || Off != 0 || PlanesDiffer != 0 || Unlike != 0 || RowPlanesDiffer != 0;
+         TextDiffer != 0 || Off != 0 || PlanesDiffer != 0 || Unlike != 0 || LevelRowsDiffer != 0 ||
+         RowPlanesDiffer != 0;
 }
