@@ -94,6 +94,61 @@ struct TEXELPLANES {
 inline TEXELPLANES &TexelPlanes();
 inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, int32_t DU,
                               int32_t DV, int32_t First);
+// FarTexelRows draws a run of a textured polygon's rows in one call, each
+// row as SpanOf and FarTexelPlanes of the system's textured rows make it,
+// and steps both sides a row down their edges after it, for as long as
+// every row is the common one. The sides' stepping fields lie in
+// TexelRows(), the platform's one copy, which the caller fills in before
+// the call and reads back after it; the polygon's part (map, shade, port,
+// words, limits, bias) is TexelPlanes()'s, as for FarTexelPlanes. A side
+// (TEXELSIDE) crosses row Y at column X + Numerator / Denominator (0 <=
+// Numerator < Denominator < 2^14), with Rows rows left on its edge; its
+// texel coordinates there are U and V (16.16, 0 to 2^28), each the
+// quotient of a sum that grows by Whole times Twice plus Part a row, Rest
+// its remainder less Twice (as the system's sides keep them).
+// Row by row, while both sides have 2 rows or more left and 0 <= Y <
+// Length (both sides on row Y): the side whose crossing rounded up,
+// X + (Numerator > 0), is the lesser (the first side on a tie) is the
+// left one; the row's pixels are the columns First = max(its column, 0)
+// to End - 1 = min(the right one's, Width) - 1. A row with pixels is drawn
+// where the crossings lie a pixel apart or more (the right side's X less
+// the left's 2 or more, or 1 and the right fraction not below the left),
+// the left side's X is -1 or more, the steps below are within +-2^24
+// (signed, 2^24 excluded) and every plane's first and last texel lie in
+// the map (FarTexelPlanes's check); the call stops at any other row.
+// With doubles as Crossing and Truncate make them
+// (on the 387 at 53 bits, between DoublePrecision and RestorePrecision):
+// From and To the two crossings, UAcross = (right U - left U) / (To -
+// From), VAcross the same for V, each half of its sign (+-0.5, +0.5 for
+// 0), the steps and the planes' first coordinates as TexelStarts gives
+// them with the left side's U and V; then the four planes, each its port
+// write and its run, as FarTexelPlanes(Segment, Offset + Table[Y], End,
+// UStep, VStep, 0) draws a row none of whose planes stops it. A row
+// without pixels draws nothing. Then both sides one row down: Rows less
+// 1, Y plus 1, X plus XStep and Numerator plus NumeratorStep (less
+// Denominator, X plus 1, where it reaches Denominator), U plus Whole and
+// its Rest plus Part (less Twice, U plus 1, where that is 0 or more), V
+// the same. It changes the steps (as FarTexelPlanes). Where a plane's
+// check fails (FarTexelPlanes would stop there), the call ends with the
+// planes before it drawn, the sides on that row and Plane that plane (the
+// row to be finished from it); at any other row it stops before drawing,
+// with Plane 0.
+struct TEXELSIDE {
+  int16_t Rows, Y, X, XStep;
+  int32_t Numerator, NumeratorStep, Denominator;
+  int32_t U, V;
+  int32_t URest, UWhole, UPart, VRest, VWhole, VPart;
+  int32_t Twice;
+};
+struct TEXELROWS {
+  TEXELSIDE Sides[2];
+  const int16_t *Table; // each row's offset from Offset
+  uint16_t Offset;
+  int16_t Length, Width;
+  int32_t Plane; // set by the call
+};
+inline TEXELROWS &TexelRows();
+inline void FarTexelRows(uint16_t Segment);
 // RowTexels is the same run into the program's memory, laid out for a row
 // that goes to the page a plane at a time: pixel i at
 //   Row[(i & 3) * ROW_PLANE + (i >> 2)],

@@ -161,10 +161,20 @@ struct TEXELSTEPS {
   TEXELPLANES Planes;
   uint32_t Offset;
   int32_t End;
+  // FarTexelRows's: the sides, a row's planes' first columns and texel
+  // coordinates (before the left side's, less the bias), the two sides'
+  // differences of U and V (for the 387), the left side's U and V plus the
+  // bias, the row's first column.
+  TEXELROWS Rows;
+  int32_t Starts[4], Us[4], Vs[4];
+  int32_t Change[2];
+  int32_t LU, LV, First;
 };
 // Aligned to 4 as its fields ask (as optimized code, the compiler would
 // give it 32 and the segment's room the difference).
 alignas(4) inline TEXELSTEPS TexelRun;
+// The 387's control words of DoublePrecision (below).
+inline uint16_t RoundWords[3];
 
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   TexelRun.Row[1] = (DV >> 16) * Width + (DU >> 16);
@@ -343,6 +353,288 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                      [texels] "i"(&TexelRun.Planes.Texels)
                    : "memory", "cc");
   return static_cast<int32_t>(Plane) + 4;
+}
+
+// A run of a polygon's rows (pc.h): the sides at fixed addresses (their
+// fields at the offsets below, from Sides[0] and Sides[1]), ESI and EDI
+// the left and right one's for a row's set-up. The crossings and slopes
+// in the 387's registers (its stack from the top: UHalf, VHalf, UAcross,
+// VAcross, From), the steps and the planes' first coordinates as
+// TexelStarts makes them, into Starts, Us and Vs; each half from the sign
+// of its difference of whole numbers (the crossings lie at least a pixel
+// apart, so the quotient has its sign, and 0 gives +0). Then the planes
+// as FarTexelPlanes's loop draws them (ESI counting from -4), the left
+// side's coordinates and the bias added at the check, and the sides'
+// steps, one loop over both (EBX each side's fields).
+static_assert(offsetof(TEXELSIDE, Y) == 2 && offsetof(TEXELSIDE, X) == 4 &&
+                  offsetof(TEXELSIDE, XStep) == 6 && offsetof(TEXELSIDE, Numerator) == 8 &&
+                  offsetof(TEXELSIDE, NumeratorStep) == 12 &&
+                  offsetof(TEXELSIDE, Denominator) == 16 && offsetof(TEXELSIDE, U) == 20 &&
+                  offsetof(TEXELSIDE, V) == 24 && offsetof(TEXELSIDE, URest) == 28 &&
+                  offsetof(TEXELSIDE, UWhole) == 32 && offsetof(TEXELSIDE, UPart) == 36 &&
+                  offsetof(TEXELSIDE, VRest) == 40 && offsetof(TEXELSIDE, VWhole) == 44 &&
+                  offsetof(TEXELSIDE, VPart) == 48 && offsetof(TEXELSIDE, Twice) == 52 &&
+                  sizeof(TEXELSIDE) == 56,
+              "FarTexelRows reaches a side's fields at these offsets");
+static_assert(offsetof(TEXELROWS, Table) == 112 && offsetof(TEXELROWS, Offset) == 116 &&
+                  offsetof(TEXELROWS, Length) == 118 && offsetof(TEXELROWS, Width) == 120 &&
+                  offsetof(TEXELROWS, Plane) == 124,
+              "FarTexelRows reaches the rows' fields at these offsets");
+alignas(8) inline const double TexelHalves[2] = {0.5, -0.5};
+inline TEXELROWS &TexelRows() { return TexelRun.Rows; }
+inline void FarTexelRows(uint16_t Segment) {
+  uint32_t Scratch = Segment;
+  __asm__ volatile(
+      "pushl %%ebp\n\t"
+      "movw %%ax, %%fs\n"
+      "10:\n\t"
+      "cmpw $2, %c[rows]\n\t" // both sides' Rows
+      "jl 99f\n\t"
+      "cmpw $2, 56+%c[rows]\n\t"
+      "jl 99f\n\t"
+      "movzwl 2+%c[rows], %%eax\n\t" // Y
+      "cmpw 118+%c[rows], %%ax\n\t"
+      "jae 99f\n\t"
+      "movswl 4+%c[rows], %%ecx\n\t"
+      "cmpl $1, 8+%c[rows]\n\t"
+      "sbbl $-1, %%ecx\n\t" // X + (Numerator > 0)
+      "movswl 60+%c[rows], %%edx\n\t"
+      "cmpl $1, 64+%c[rows]\n\t"
+      "sbbl $-1, %%edx\n\t"
+      "movl %[rows], %%esi\n\t"
+      "leal 56(%%esi), %%edi\n\t"
+      "cmpl %%edx, %%ecx\n\t"
+      "jle 11f\n\t"
+      "xchgl %%ecx, %%edx\n\t"
+      "xchgl %%esi, %%edi\n"
+      "11:\n\t"
+      "testl %%ecx, %%ecx\n\t"
+      "jns 12f\n\t"
+      "xorl %%ecx, %%ecx\n"
+      "12:\n\t"
+      "movswl 120+%c[rows], %%ebx\n\t"
+      "cmpl %%ebx, %%edx\n\t"
+      "jle 13f\n\t"
+      "movl %%ebx, %%edx\n"
+      "13:\n\t"
+      "cmpl %%edx, %%ecx\n\t"
+      "jge 50f\n\t" // no pixels
+      "decl %%edx\n\t"
+      "movl %%edx, %c[end]\n\t" // End - 1
+      "movswl 4(%%esi), %%ebx\n\t"
+      "movswl 4(%%edi), %%eax\n\t"
+      "subl %%ebx, %%eax\n\t" // the columns between the crossings
+      "cmpl $2, %%eax\n\t"
+      "jge 14f\n\t"
+      "decl %%eax\n\t"
+      "jnz 99f\n\t"
+      "movl 8(%%edi), %%eax\n\t"
+      "imull 16(%%esi), %%eax\n\t"
+      "movl 8(%%esi), %%edx\n\t"
+      "imull 16(%%edi), %%edx\n\t"
+      "cmpl %%edx, %%eax\n\t"
+      "jl 99f\n"
+      "14:\n\t"
+      "cmpl $-1, %%ebx\n\t"
+      "jl 99f\n\t"
+      "fildl 8(%%esi)\n\t"
+      "fidivl 16(%%esi)\n\t"
+      "fiadds 4(%%esi)\n\t" // From
+      "fildl 8(%%edi)\n\t"
+      "fidivl 16(%%edi)\n\t"
+      "fiadds 4(%%edi)\n\t"
+      "fsub %%st(1), %%st\n\t" // To - From, From
+      "movl 20(%%edi), %%eax\n\t"
+      "subl 20(%%esi), %%eax\n\t"
+      "movl %%eax, %c[change]\n\t"
+      "movl 24(%%edi), %%edx\n\t"
+      "subl 24(%%esi), %%edx\n\t"
+      "movl %%edx, 4+%c[change]\n\t"
+      "fildl %c[change]\n\t"
+      "fdiv %%st(1), %%st\n\t"
+      "fildl 4+%c[change]\n\t"
+      "fdiv %%st(2), %%st\n\t"
+      "fstp %%st(2)\n\t" // UAcross, VAcross, From
+      "shrl $31, %%edx\n\t"
+      "fldl %c[halves](,%%edx,8)\n\t"
+      "shrl $31, %%eax\n\t"
+      "fldl %c[halves](,%%eax,8)\n\t" // UHalf, VHalf, UAcross, VAcross, From
+      "fld %%st(2)\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(1), %%st\n\t"
+      "fld %%st(4)\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(3), %%st\n\t"
+      "fldcw %[toward]\n\t"
+      "fistpl 4+%c[du]\n\t"
+      "fistpl %c[du]\n\t"
+      "fldcw %[near]\n\t"
+      "movl %c[bias], %%eax\n\t"
+      "movl 20(%%esi), %%edx\n\t"
+      "addl %%eax, %%edx\n\t"
+      "movl %%edx, %c[lu]\n\t"
+      "addl 24(%%esi), %%eax\n\t"
+      "movl %%eax, 4+%c[lu]\n\t"
+      "leal 4(%%ecx), %%ebx\n"
+      "1:\n\t"
+      "movl %%ecx, %%edx\n\t"
+      "andl $3, %%edx\n\t"
+      "movl %%ecx, %c[starts](,%%edx,4)\n\t"
+      "cmpl %c[end], %%ecx\n\t"
+      "jg 2f\n\t"
+      // x, UHalf, VHalf, UAcross, VAcross, From
+      "fildl %c[starts](,%%edx,4)\n\t"
+      "fsub %%st(5), %%st\n\t"
+      "fld %%st(0)\n\t"
+      "fmul %%st(4), %%st\n\t"
+      "fadd %%st(2), %%st\n\t"
+      "fxch %%st(1)\n\t"
+      "fmul %%st(5), %%st\n\t"
+      "fadd %%st(3), %%st\n\t"
+      "fldcw %[toward]\n\t"
+      "fistpl 32+%c[starts](,%%edx,4)\n\t"
+      "fistpl 16+%c[starts](,%%edx,4)\n\t"
+      "fldcw %[near]\n"
+      "2:\n\t"
+      "incl %%ecx\n\t"
+      "cmpl %%ebx, %%ecx\n\t"
+      "jne 1b\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "movl %c[du], %%ecx\n\t" // the steps within +-2^24
+      "movl 4+%c[du], %%edx\n\t"
+      "leal 0x1000000(%%ecx), %%eax\n\t"
+      "leal 0x1000000(%%edx), %%ebx\n\t"
+      "orl %%ebx, %%eax\n\t"
+      "cmpl $0x2000000, %%eax\n\t"
+      "jae 99f\n\t"
+      "sarl $16, %%edx\n\t" // the texel address's steps, as TexelMoves
+      "imull %c[width], %%edx\n\t"
+      "sarl $16, %%ecx\n\t"
+      "addl %%ecx, %%edx\n\t"
+      "movl %%edx, 4+%c[row]\n\t"
+      "addl %c[width], %%edx\n\t"
+      "movl %%edx, %c[row]\n\t"
+      "movzwl 2+%c[rows], %%eax\n\t" // the row's offset, less 4 and 2 in the high half
+      "movl 112+%c[rows], %%ebx\n\t"
+      "movzwl (%%ebx,%%eax,2), %%ebx\n\t"
+      "addw 116+%c[rows], %%bx\n\t"
+      "subl $0x20004, %%ebx\n\t"
+      "movl %%ebx, %c[offset]\n\t"
+      "movl $-4, %%esi\n"
+      "5:\n\t"
+      "movl 16+%c[starts](,%%esi,4), %%edx\n\t" // Start
+      "movl %c[end], %%eax\n\t"
+      "subl %%edx, %%eax\n\t"
+      "jl 7f\n\t"
+      "shrl $2, %%eax\n\t" // Count - 1
+      "movl 48+%c[starts](,%%esi,4), %%ebp\n\t" // V
+      "movl 32+%c[starts](,%%esi,4), %%ecx\n\t" // U
+      "addl %c[lu], %%ecx\n\t"
+      "cmpl %c[uhigh], %%ecx\n\t"
+      "jae 98f\n\t"
+      "movl %c[du], %%ebx\n\t"
+      "imull %%eax, %%ebx\n\t"
+      "addl %%ecx, %%ebx\n\t"
+      "cmpl %c[uhigh], %%ebx\n\t"
+      "jae 98f\n\t"
+      "addl 4+%c[lu], %%ebp\n\t"
+      "cmpl 4+%c[uhigh], %%ebp\n\t"
+      "jae 98f\n\t"
+      "movl 4+%c[du], %%ebx\n\t"
+      "imull %%eax, %%ebx\n\t"
+      "addl %%ebp, %%ebx\n\t"
+      "cmpl 4+%c[uhigh], %%ebx\n\t"
+      "jae 98f\n\t"
+      "shrl $2, %%edx\n\t"
+      "imull $-65536, %%eax\n\t"
+      "leal (%%eax,%%edx), %%edi\n\t"
+      "addl %c[offset], %%edi\n\t"
+      "movw %c[port], %%dx\n\t"
+      "movw 8+%c[words](,%%esi,2), %%ax\n\t"
+      "outw %%ax, %%dx\n\t"
+      "movl %%ebp, %%edx\n\t"
+      "sarl $16, %%ebp\n\t"
+      "imull %c[width], %%ebp\n\t"
+      "addl %c[texels], %%ebp\n\t"
+      "movl %%ecx, %%ebx\n\t"
+      "sarl $16, %%ebx\n\t"
+      "addl %%ebp, %%ebx\n\t"
+      "addl $0x40004, %%edi\n\t"
+      "jc 2f\n"
+      "1:\n\t" PC_TEXEL_PASS
+      "addl $0x40004, %%edi\n\t"
+      "jnc 1b\n"
+      "2:\n\t"
+      "testl $0x20000, %%edi\n\t"
+      "jnz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
+      "movw %%ax, %%fs:(%%di)\n\t"
+      "addw $2, %%di\n"
+      "3:\n\t"
+      "testl $0x10000, %%edi\n\t"
+      "jnz 7f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
+      "7:\n\t"
+      "incl %%esi\n\t"
+      "jnz 5b\n"
+      "50:\n\t" // both sides a row down
+      "movl %[rows], %%ebx\n"
+      "51:\n\t"
+      "decw (%%ebx)\n\t"
+      "incw 2(%%ebx)\n\t"
+      "movw 6(%%ebx), %%ax\n\t"
+      "addw %%ax, 4(%%ebx)\n\t"
+      "movl 8(%%ebx), %%eax\n\t"
+      "addl 12(%%ebx), %%eax\n\t"
+      "cmpl 16(%%ebx), %%eax\n\t"
+      "jl 52f\n\t"
+      "subl 16(%%ebx), %%eax\n\t"
+      "incw 4(%%ebx)\n"
+      "52:\n\t"
+      "movl %%eax, 8(%%ebx)\n\t"
+      "movl 32(%%ebx), %%eax\n\t"
+      "addl %%eax, 20(%%ebx)\n\t"
+      "movl 28(%%ebx), %%eax\n\t"
+      "addl 36(%%ebx), %%eax\n\t"
+      "js 53f\n\t"
+      "subl 52(%%ebx), %%eax\n\t"
+      "incl 20(%%ebx)\n"
+      "53:\n\t"
+      "movl %%eax, 28(%%ebx)\n\t"
+      "movl 44(%%ebx), %%eax\n\t"
+      "addl %%eax, 24(%%ebx)\n\t"
+      "movl 40(%%ebx), %%eax\n\t"
+      "addl 48(%%ebx), %%eax\n\t"
+      "js 54f\n\t"
+      "subl 52(%%ebx), %%eax\n\t"
+      "incl 24(%%ebx)\n"
+      "54:\n\t"
+      "movl %%eax, 40(%%ebx)\n\t"
+      "addl $56, %%ebx\n\t"
+      "cmpl $112+%c[rows], %%ebx\n\t"
+      "jne 51b\n\t"
+      "jmp 10b\n"
+      "99:\n\t"
+      "movl $-4, %%esi\n"
+      "98:\n\t"
+      "addl $4, %%esi\n\t"
+      "movl %%esi, 124+%c[rows]\n\t"
+      "popl %%ebp"
+      : "+a"(Scratch)
+      : [rows] "i"(&TexelRun.Rows), [end] "i"(&TexelRun.End), [change] "i"(&TexelRun.Change[0]),
+        [halves] "i"(&TexelHalves[0]), [toward] "m"(RoundWords[1]), [near] "m"(RoundWords[0]),
+        [du] "i"(&TexelRun.DU), [bias] "i"(&TexelRun.Planes.Bias), [lu] "i"(&TexelRun.LU),
+        [starts] "i"(&TexelRun.Starts[0]), [width] "i"(&TexelRun.Planes.Width),
+        [row] "i"(&TexelRun.Row[0]), [offset] "i"(&TexelRun.Offset),
+        [uhigh] "i"(&TexelRun.Planes.UHigh), [port] "i"(&TexelRun.Planes.Port),
+        [words] "i"(&TexelRun.Planes.Words[0]), [texels] "i"(&TexelRun.Planes.Texels),
+        [up] "i"(&TexelRun.DU), [vp] "i"(&TexelRun.DV), [sh] "i"(&TexelRun.Planes.Shade)
+      : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)",
+        "st(4)", "st(5)", "st(6)", "st(7)");
 }
 
 // The loop into the row, seven instructions a pixel, as FarTexels's with
@@ -741,8 +1033,8 @@ inline void FarLookup(uint16_t Segment, uint16_t Offset, const uint8_t *From, ui
 // bits; the control word as it was, to be loaded again. The control word
 // set, and the same with the rounding control at "toward zero" (bits 10
 // and 11), are kept for Truncate and Ceiling: RoundWords[0] to round as
-// the arithmetic does, [1] toward zero, [2] up.
-inline uint16_t RoundWords[3];
+// the arithmetic does, [1] toward zero, [2] up (defined with the texel
+// runs, whose FarTexelRows takes them too).
 inline uint16_t DoublePrecision() {
   uint16_t Saved;
   __asm__ volatile("fnstcw %0" : "=m"(Saved) : : "memory");

@@ -110,6 +110,78 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
   return 4;
 }
 
+// The rows of a polygon while both sides stay on their edges, as pc.h
+// says: each row's span and planes, then the sides' steps.
+inline TEXELROWS TexelRowsOf;
+inline TEXELROWS &TexelRows() { return TexelRowsOf; }
+inline void TexelSideDown(int32_t *Coordinate, int32_t *Rest, int32_t Whole, int32_t Part,
+                          int32_t Twice) {
+  *Coordinate += Whole;
+  *Rest += Part;
+  if (*Rest >= 0) {
+    *Rest -= Twice;
+    ++*Coordinate;
+  }
+}
+inline void FarTexelRows(uint16_t Segment) {
+  TEXELROWS &Rows = TexelRowsOf;
+  const TEXELPLANES &Planes = TexelPlanesOf;
+  for (Rows.Plane = 0;; Rows.Plane = 0) {
+    const TEXELSIDE *Left = &Rows.Sides[0], *Right = &Rows.Sides[1];
+    if (Left->Rows < 2 || Right->Rows < 2 || Left->Y < 0 || Left->Y >= Rows.Length) return;
+    int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
+    if (XLeft > XRight) {
+      const TEXELSIDE *Swap = Left;
+      Left = Right;
+      Right = Swap;
+      const int32_t Column = XLeft;
+      XLeft = XRight;
+      XRight = Column;
+    }
+    const int32_t First = XLeft < 0 ? 0 : XLeft, End = XRight > Rows.Width ? Rows.Width : XRight;
+    if (First < End) {
+      const int32_t Columns = Right->X - Left->X;
+      if (Columns < 1 || (Columns == 1 && Right->Numerator * Left->Denominator <
+                                              Left->Numerator * Right->Denominator))
+        return;
+      if (Left->X < -1) return;
+      const double From = Crossing(Left->X, Left->Numerator, Left->Denominator);
+      const double To = Crossing(Right->X, Right->Numerator, Right->Denominator);
+      const int32_t UChange = Right->U - Left->U, VChange = Right->V - Left->V;
+      const double UAcross = static_cast<double>(UChange) / (To - From);
+      const double VAcross = static_cast<double>(VChange) / (To - From);
+      const double UHalf = UChange < 0 ? -0.5 : 0.5, VHalf = VChange < 0 ? -0.5 : 0.5;
+      int32_t Starts[4], Us[4], Vs[4], UStep, VStep;
+      TexelStarts(First, End, From, UAcross, VAcross, UHalf, VHalf, Left->U, Left->V, Starts, Us,
+                  Vs, &UStep, &VStep);
+      const uint32_t SMALL = 1u << 24;
+      if (static_cast<uint32_t>(UStep) + SMALL >= 2 * SMALL ||
+          static_cast<uint32_t>(VStep) + SMALL >= 2 * SMALL)
+        return;
+      const TEXELPLANES Saved = Planes;
+      TexelPlanesOf.Start = Starts;
+      TexelPlanesOf.U = Us;
+      TexelPlanesOf.V = Vs;
+      Rows.Plane = FarTexelPlanes(Segment, static_cast<uint16_t>(Rows.Offset + Rows.Table[Left->Y]),
+                                  End, UStep, VStep, 0);
+      TexelPlanesOf = Saved;
+      if (Rows.Plane < 4) return;
+    }
+    for (TEXELSIDE &Side : Rows.Sides) {
+      --Side.Rows;
+      ++Side.Y;
+      Side.X = static_cast<int16_t>(Side.X + Side.XStep);
+      Side.Numerator += Side.NumeratorStep;
+      if (Side.Numerator >= Side.Denominator) {
+        Side.Numerator -= Side.Denominator;
+        ++Side.X;
+      }
+      TexelSideDown(&Side.U, &Side.URest, Side.UWhole, Side.UPart, Side.Twice);
+      TexelSideDown(&Side.V, &Side.VRest, Side.VWhole, Side.VPart, Side.Twice);
+    }
+  }
+}
+
 inline void FarLevels(uint16_t Segment, uint16_t Offset, int32_t Count, uint32_t Level,
                       uint32_t Step) {
   for (; Count >= 2; Count -= 2, Offset = static_cast<uint16_t>(Offset + 2)) {

@@ -1,6 +1,7 @@
 // Texture-mapped convex polygons, affine: texel coordinates interpolated
 // linearly down the two sides and across each row.
 #include <stddef.h>
+#include <string.h>
 
 #include "mode/mode.h"
 #include "mode/texrow.h"
@@ -353,12 +354,9 @@ void PlanesPolygon(const TEXTUREMAP *Map, int16_t Shade) {
 // 2^29 of 0, so 32 bits hold it; steeper ones are worked out in 64 bits, so
 // that no step can wrap unseen. Otherwise the plane is drawn as
 // TexScanOutLine draws it.
-// PlanesRest draws plane Plane of the row where the platform's call
-// stopped (Whole: there this check fails as the platform's did, so no run
-// needs the steps), else (keyed, or steps not Small) the row from Plane
-// on; the plane after the last it drew.
-__attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Left,
-                                             const TEXSPAN &Span, int32_t Plane, bool Small) {
+// PlanesRest draws the row's planes from Plane on.
+__attribute__((noinline)) void PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Left,
+                                          const TEXSPAN &Span, int32_t Plane) {
   const TEXTUREMAP *Map = Left->Map;
   const uint8_t *Texels = Map->Texels;
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
@@ -366,8 +364,7 @@ __attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN 
   const int16_t Shade = Left->Shade, Keyed = Left->Keyed;
   const uint8_t Transparent = Left->Transparent;
   const uint32_t UHigh = static_cast<uint32_t>(MapWidth) << 16, VHigh = static_cast<uint32_t>(MapHeight) << 16;
-  const bool Whole = !Keyed && Small;
-  if (!Keyed && !Small) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
+  if (!Keyed) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
   for (; Plane < 4; ++Plane) {
     const int32_t Start = Span.Start[Plane];
     if (Start >= End) continue;
@@ -393,37 +390,20 @@ __attribute__((noinline)) int32_t PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN 
         pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
       }
     }
-    if (Whole) return Plane + 1;
   }
-  return 4;
 }
 
-// The common row (not keyed, small steps) goes to the platform in one
-// call: the row's steps, each plane's check, its Map Mask write (the port
-// and the words MAPMASK writes, handed over as values: the platform knows
-// no register) and its run, as PlanesRest makes them, the span's Start, U
-// and V read in place. The call stops before the first plane with a texel
-// outside the map (its sums cannot wrap: the first texel is checked first,
-// below 2^26, the steps are below 2^24, a plane has 80 pixels at most);
-// PlanesRest draws that plane from its Map Mask write on, and the next
-// call goes on after it. The other rows go plane by plane, in PlanesRest.
-// Made in one piece with the row's span (flatten), and so in
-// TexPolygonPlanes's loop.
-// TexScanOutPlanes's work, with the doubles at 53 bits, after PlanesPolygon.
-__attribute__((flatten)) void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left,
-                                        const EDGESCAN *Right, TEXSPAN &Span) {
-  if (!SpanOf<true>(Mode, Left, Right, &Span)) return;
-  const uint32_t SMALL = 1u << 24;
-  const bool Small = static_cast<uint32_t>(Span.UStep) + SMALL < 2 * SMALL &&
-                     static_cast<uint32_t>(Span.VStep) + SMALL < 2 * SMALL;
-  if (!Small || Left->Keyed) {
-    PlanesRest(Mode, Left, Span, 0, Small);
-    return;
-  }
-  for (int32_t Plane = 0;
-       (Plane = pc::FarTexelPlanes(pc::VIDEO_SEGMENT, Span.Row, Span.End, Span.UStep, Span.VStep,
-                                   Plane)) < 4;)
-    Plane = PlanesRest(Mode, Left, Span, Plane, true);
+// TexScanOutPlanes's work, with the doubles at 53 bits, after PlanesPolygon:
+// the row's planes from From on (0, or where pc::FarTexelRows stopped at
+// a plane of this row, having drawn those before it), plane by plane in
+// PlanesRest. The common rows of a polygon go to the platform in
+// pc::FarTexelRows (PlanesRuns), a run of them in one call; the rows here
+// are few (an edge's last, slivers, rows cut at the left, steep steps, a
+// plane with a texel off the map), so they share PlanesRest's loop rather
+// than a platform call of their own (walk's room).
+void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN &Span,
+               int32_t From = 0) {
+  if (SpanOf<true>(Mode, Left, Right, &Span)) PlanesRest(Mode, Left, Span, From);
 }
 
 } // namespace
@@ -453,9 +433,12 @@ namespace {
 
 // TexPolygon's work, each row drawn by Row(Mode, Left, Right), the doubles
 // at 53 bits throughout.
+// Runs(Mode, Sides), where it is not null, draws rows and steps the sides
+// from the current one on for as long as it can, before each row of Row.
 template <class ROW>
 void Polygon(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
-             const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed, ROW Row) {
+             const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent, int16_t Keyed, ROW Row,
+             void (*Runs)(GRAPHICSMODE &Mode, EDGESCAN *Sides) = nullptr) {
   if (n < 3 || Mode.Length == 0 || Map == nullptr || Map->Texels == nullptr) return;
   if (Map->Width == 0 || Map->Width > TEXTUREMAP::Most || Map->Height == 0 ||
       Map->Height > TEXTUREMAP::Most)
@@ -510,6 +493,10 @@ void Polygon(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPOI
     for (EDGESCAN &Side : Sides)
       if (!Mode.TexSkipTo(&Side, 0)) return;
   for (int32_t y = Sides[0].Y; Sides[0].Y == y && Sides[1].Y == y && y < Mode.Length; ++y) {
+    if (Runs && Sides[0].Rows >= 2 && Sides[1].Rows >= 2) {
+      Runs(Mode, Sides);
+      if ((y = Sides[0].Y) >= Mode.Length) break;
+    }
     Row(Mode, &Sides[0], &Sides[1]);
     // Most rows stay on both sides' edges: stepped here, the rest by TexStepEdge.
     if (StepBoth(Sides)) continue;
@@ -530,13 +517,67 @@ void GRAPHICSMODE::RenderPolygon(int16_t n, const INTPOINT *Points, const INTPOI
   Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed, &LineRow);
 }
 
+namespace {
+
+// The rows both sides' edges share go to the platform (pc::FarTexelRows)
+// with the sides' stepping fields: a copy of each side's two runs of
+// fields in and out around the call, which covers many rows (the
+// platform knows no EDGESCAN; the side's other fields stay here). It stops
+// at the first row it cannot draw the common way, which Row draws.
+const size_t CROSSING = offsetof(EDGESCAN, V) + sizeof(int32_t) - offsetof(EDGESCAN, Rows);
+const size_t DOWN = offsetof(EDGESCAN, Twice) + sizeof(int32_t) - offsetof(EDGESCAN, UDown);
+static_assert(offsetof(pc::TEXELSIDE, V) + sizeof(int32_t) == CROSSING &&
+                  offsetof(pc::TEXELSIDE, Y) == offsetof(EDGESCAN, Y) - offsetof(EDGESCAN, Rows) &&
+                  offsetof(pc::TEXELSIDE, X) == offsetof(EDGESCAN, X) - offsetof(EDGESCAN, Rows) &&
+                  offsetof(pc::TEXELSIDE, Numerator) ==
+                      offsetof(EDGESCAN, Numerator) - offsetof(EDGESCAN, Rows) &&
+                  offsetof(pc::TEXELSIDE, U) == offsetof(EDGESCAN, U) - offsetof(EDGESCAN, Rows),
+              "a side's crossing fields lie as EDGESCAN's");
+static_assert(offsetof(pc::TEXELSIDE, URest) == CROSSING &&
+                  offsetof(pc::TEXELSIDE, VRest) - offsetof(pc::TEXELSIDE, URest) ==
+                      offsetof(EDGESCAN, VDown) - offsetof(EDGESCAN, UDown) &&
+                  offsetof(pc::TEXELSIDE, UWhole) - offsetof(pc::TEXELSIDE, URest) ==
+                      offsetof(EDGESTEP, Whole) &&
+                  offsetof(pc::TEXELSIDE, UPart) - offsetof(pc::TEXELSIDE, URest) ==
+                      offsetof(EDGESTEP, Part) &&
+                  sizeof(pc::TEXELSIDE) == CROSSING + DOWN,
+              "a side's steps lie as EDGESCAN's");
+
+// The plane of the row it stopped at to start from (see PlanesRow).
+int32_t PlanesFrom;
+__attribute__((noinline)) void PlanesRuns(GRAPHICSMODE &Mode, EDGESCAN *Sides) {
+  pc::TEXELROWS &Rows = pc::TexelRows();
+  Rows.Table = Mode.ScanTable;
+  Rows.Offset = Mode.Offset;
+  Rows.Length = Mode.Length;
+  Rows.Width = Mode.Width;
+  for (int32_t s = 0; s < 2; ++s) {
+    char *Side = reinterpret_cast<char *>(&Rows.Sides[s]);
+    memcpy(Side, &Sides[s].Rows, CROSSING);
+    memcpy(Side + CROSSING, &Sides[s].UDown, DOWN);
+  }
+  pc::FarTexelRows(pc::VIDEO_SEGMENT);
+  PlanesFrom = Rows.Plane;
+  for (int32_t s = 0; s < 2; ++s) {
+    const char *Side = reinterpret_cast<const char *>(&Rows.Sides[s]);
+    memcpy(&Sides[s].Rows, Side, CROSSING);
+    memcpy(&Sides[s].UDown, Side + CROSSING, DOWN);
+  }
+}
+
+} // namespace
+
 void GRAPHICSMODE::TexPolygonPlanes(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
                                     const TEXTUREMAP *Map, int16_t Shade, uint8_t Transparent,
                                     int16_t Keyed) {
   if (Map != nullptr && !Keyed) PlanesPolygon(Map, Shade);
   Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed,
           [](GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right)
-              __attribute__((flatten)) { PlanesRow(Mode, Left, Right, PlanesSpan); });
+              __attribute__((flatten)) {
+                PlanesRow(Mode, Left, Right, PlanesSpan, PlanesFrom);
+                PlanesFrom = 0;
+              },
+          Keyed ? nullptr : &PlanesRuns);
 }
 
 void GRAPHICSMODE::TexPolygon(int16_t n, const INTPOINT *Points, const INTPOINT *Texels,
