@@ -176,6 +176,20 @@ alignas(4) inline TEXELSTEPS TexelRun;
 // The 387's control words of DoublePrecision (below).
 inline uint16_t RoundWords[3];
 
+// The texels' loop, one copy in the program: a routine of its own, in a
+// section of its own that every file's copy of this header shares (the
+// linker keeps one), which FarTexels, FarTexelPlanes and FarTexelRows
+// call, so that the loop's code is not repeated at each run's call (walk's
+// room). FS the video segment, EBX the first texel's address, CX and DX
+// u's and v's fractions; EDI the run's offset less 4, less (Count + 1)
+// 2^16 (Count 1 or more): the add of 4 to the offset and 4 to the high
+// half (once before the loop too) carries once fewer than four pixels are
+// left, with 3 less those in the high half, whose bits 1 and 0 are clear
+// where the tail has a pair and a last pixel. The steps are TexelRun's
+// (its fields at the offsets below): the fractions' steps the low halves
+// of DU and DV, the address's steps Row, the Shade. EAX and EBP are
+// changed; the call and its return, two instructions a run. It lies in
+// texels.cpp.
 inline void TexelSteps(int32_t DU, int32_t DV, int32_t Width, uint8_t Shade) {
   TexelRun.Row[1] = (DV >> 16) * Width + (DU >> 16);
   TexelRun.Row[0] = TexelRun.Row[1] + Width;
@@ -191,57 +205,22 @@ inline void TexelMoves(int32_t DU, int32_t DV) {
   TexelRun.Row[0] = TexelRun.Row[1] + TexelRun.Width;
   TexelRun.UPart = static_cast<uint16_t>(DU);
   TexelRun.VPart = static_cast<uint16_t>(DV);
+  TexelRun.DU = DU;
+  TexelRun.DV = DV;
 }
-
-#define PC_TEXEL_STEP                                                                              \
-  "addw %c[vp], %%dx\n\t"                                                                          \
-  "sbbl %%ebp, %%ebp\n\t"                                                                          \
-  "addw %c[up], %%cx\n\t"                                                                          \
-  "adcl 4+%c[row](,%%ebp,4), %%ebx\n\t"
-#define PC_TEXEL(to)                                                                               \
-  "movb (%%ebx), %%" to "\n\t"                                                                     \
-  "addb %c[sh], %%" to "\n\t"
-
-// A plane's run into the video segment (FS): EDI the offset in its low
-// half, minus the passes of four in its high half; EBX the first texel's
-// address, CX and DX the fractions; Tail the pixels after the passes. Two
-// pixels a word store, the last odd one a byte.
-#define PC_TEXEL_PASS                                                                              \
-  PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP "movw %%ax, %%fs:(%%di)\n\t"           \
-  PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP "movw %%ax, %%fs:2(%%di)\n\t"
-#define PC_TEXEL_RUN                                                                               \
-  "testl $0xFFFF0000, %%edi\n\t"                                                                   \
-  "jz 2f\n"                                                                                        \
-  "1:\n\t" PC_TEXEL_PASS                                                                           \
-  "addl $0x10004, %%edi\n\t"                                                                      \
-  "jnc 1b\n"                                                                                       \
-  "2:\n\t"                                                                                        \
-  "testb $2, %c[tail]\n\t"                                                                        \
-  "jz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP                            \
-  "movw %%ax, %%fs:(%%di)\n\t"                                                                    \
-  "addw $2, %%di\n"                                                                                \
-  "3:\n\t"                                                                                        \
-  "testb $1, %c[tail]\n\t"                                                                        \
-  "jz 4f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"                                           \
-  "4:\n\t"
 
 inline void FarTexels(uint16_t Segment, uint16_t Offset, int32_t Count, int32_t U, int32_t V,
                       const uint8_t *Texels) {
   if (Count < 1) return;
-  TexelRun.Tail = static_cast<uint8_t>(Count & 3);
-  // EDI: the offset in its low half, minus the passes of four in its high
-  // half, which carries out of bit 31 after the last pass.
-  uint32_t Dest = Offset | static_cast<uint32_t>(-(Count >> 2)) << 16;
+  uint32_t Dest = static_cast<uint32_t>(Offset) - 4 - (static_cast<uint32_t>(Count + 1) << 16);
   uint32_t UPart = static_cast<uint32_t>(U), VPart = static_cast<uint32_t>(V), Scratch = Segment;
   const uint8_t *At = Texels + (V >> 16) * TexelRun.Width + (U >> 16);
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw %%ax, %%fs\n\t"
-                   PC_TEXEL_RUN
+                   "calll pc_texel_run\n\t"
                    "popl %%ebp"
                    : "+a"(Scratch), "+b"(At), "+c"(UPart), "+d"(VPart), "+D"(Dest)
-                   : [up] "i"(&TexelRun.UPart), [vp] "i"(&TexelRun.VPart),
-                     [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Shade),
-                     [tail] "i"(&TexelRun.Tail)
+                   :
                    : "memory", "cc");
 }
 
@@ -270,6 +249,8 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
   uint32_t Last = static_cast<uint32_t>(End);
   __asm__ volatile("pushl %%ebp\n\t"
                    "movw %%ax, %%fs\n\t"
+                   "movb %c[psh], %%al\n\t" // the loop's shade
+                   "movb %%al, %c[sh]\n\t"
                    "subl $0x20004, %%ebx\n\t"
                    "movl %%ebx, %c[offset]\n\t" // the offset, less 4 and 2 in the high half
                    "decl %%edi\n\t"
@@ -324,28 +305,15 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
                    "movl %%ecx, %%ebx\n\t"
                    "sarl $16, %%ebx\n\t"
                    "addl %%ebp, %%ebx\n\t" // the first texel
-                   "addl $0x40004, %%edi\n\t"
-                   "jc 2f\n"
-                   "1:\n\t" PC_TEXEL_PASS
-                   "addl $0x40004, %%edi\n\t"
-                   "jnc 1b\n"
-                   "2:\n\t"
-                   "testl $0x20000, %%edi\n\t" // 3 - the pixels left
-                   "jnz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
-                   "movw %%ax, %%fs:(%%di)\n\t"
-                   "addw $2, %%di\n"
-                   "3:\n\t"
-                   "testl $0x10000, %%edi\n\t"
-                   "jnz 7f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
+                   "calll pc_texel_run\n"
                    "7:\n\t"
                    "incl %%esi\n\t"
                    "jnz 5b\n"
                    "9:\n\t"
                    "popl %%ebp"
                    : "+S"(Plane), "+a"(Scratch), "+b"(At), "+c"(UStep), "+d"(VStep), "+D"(Last)
-                   : [up] "i"(&TexelRun.DU), [vp] "i"(&TexelRun.DV), // their low halves
-                     [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Planes.Shade),
-                     [du] "i"(&TexelRun.DU),
+                   : [row] "i"(&TexelRun.Row[0]), [sh] "i"(&TexelRun.Shade),
+                     [psh] "i"(&TexelRun.Planes.Shade), [du] "i"(&TexelRun.DU),
                      [width] "i"(&TexelRun.Planes.Width), [port] "i"(&TexelRun.Planes.Port),
                      [offset] "i"(&TexelRun.Offset), [end] "i"(&TexelRun.End),
                      [uhigh] "i"(&TexelRun.Planes.UHigh), [bias] "i"(&TexelRun.Planes.Bias),
@@ -386,7 +354,9 @@ inline void FarTexelRows(uint16_t Segment) {
   uint32_t Scratch = Segment;
   __asm__ volatile(
       "pushl %%ebp\n\t"
-      "movw %%ax, %%fs\n"
+      "movw %%ax, %%fs\n\t"
+      "movb %c[psh], %%al\n\t" // the loop's shade
+      "movb %%al, %c[sh]\n"
       "10:\n\t"
       "cmpw $2, %c[rows]\n\t" // both sides' Rows
       "jl 99f\n\t"
@@ -565,19 +535,7 @@ inline void FarTexelRows(uint16_t Segment) {
       "movl %%ecx, %%ebx\n\t"
       "sarl $16, %%ebx\n\t"
       "addl %%ebp, %%ebx\n\t"
-      "addl $0x40004, %%edi\n\t"
-      "jc 2f\n"
-      "1:\n\t" PC_TEXEL_PASS
-      "addl $0x40004, %%edi\n\t"
-      "jnc 1b\n"
-      "2:\n\t"
-      "testl $0x20000, %%edi\n\t"
-      "jnz 3f\n\t" PC_TEXEL("al") PC_TEXEL_STEP PC_TEXEL("ah") PC_TEXEL_STEP
-      "movw %%ax, %%fs:(%%di)\n\t"
-      "addw $2, %%di\n"
-      "3:\n\t"
-      "testl $0x10000, %%edi\n\t"
-      "jnz 7f\n\t" PC_TEXEL("al") "movb %%al, %%fs:(%%di)\n"
+      "calll pc_texel_run\n"
       "7:\n\t"
       "incl %%esi\n\t"
       "jnz 5b\n"
@@ -632,7 +590,7 @@ inline void FarTexelRows(uint16_t Segment) {
         [row] "i"(&TexelRun.Row[0]), [offset] "i"(&TexelRun.Offset),
         [uhigh] "i"(&TexelRun.Planes.UHigh), [port] "i"(&TexelRun.Planes.Port),
         [words] "i"(&TexelRun.Planes.Words[0]), [texels] "i"(&TexelRun.Planes.Texels),
-        [up] "i"(&TexelRun.DU), [vp] "i"(&TexelRun.DV), [sh] "i"(&TexelRun.Planes.Shade)
+        [sh] "i"(&TexelRun.Shade), [psh] "i"(&TexelRun.Planes.Shade)
       : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)",
         "st(4)", "st(5)", "st(6)", "st(7)");
 }
@@ -737,9 +695,6 @@ __attribute__((always_inline)) inline void RowRun(uint8_t *Row, int32_t Count, i
 #undef PC_ROW_LOOP
 #undef PC_ROW_STEP
 #undef PC_ROW_TEXEL
-#undef PC_TEXEL_STEP
-#undef PC_TEXEL_RUN
-#undef PC_TEXEL
 
 // The level runs: the two pixels of a word from two sums a step apart,
 // each stepped by two steps a word (EDX the first, EBX the second, ECX the

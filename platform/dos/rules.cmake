@@ -45,7 +45,7 @@ set(DOS_LINKER_SCRIPT ${DOS_DIR}/com.ld)
 # The run-time: start-up, exit, heap, formatted output, clock, math.
 add_library(dosrt OBJECT ${DOS_DIR}/crt0.S ${DOS_DIR}/start.cpp ${DOS_DIR}/dos.cpp ${DOS_DIR}/memory.cpp
                          ${DOS_DIR}/heap.cpp ${DOS_DIR}/clock.cpp ${DOS_DIR}/printf.cpp ${DOS_DIR}/far.S
-                         ${DOS_DIR}/math.cpp ${DOS_DIR}/string.cpp)
+                         ${DOS_DIR}/math.cpp ${DOS_DIR}/string.cpp ${DOS_DIR}/texels.cpp)
 # A run-time that tells at the end how deep its stack went (make dos-stack).
 option(DOS_STACK_PROBE "the run-time reports the stack's deepest use at the end" OFF)
 if(DOS_STACK_PROBE)

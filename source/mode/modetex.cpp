@@ -223,8 +223,11 @@ __attribute__((noinline)) void HeldPlanes(TEXSPAN *Span, const EDGESCAN *Left, i
 // crossing, and its coordinates are worked out for that point. The pixels
 // are drawn a plane at a time: four Map Mask writes a row.
 // TexSpan's work, with the doubles at 53 bits already; without VToo, U's
-// alone (TexSpanU).
-template <bool VToo>
+// alone (TexSpanU). Without Quick, every row in HeldPlanes (the same
+// numbers: where the limits are left out they do not bite), for the rows
+// that pc::FarTexelRows leaves, which are few: no second copy of the
+// platform's starts in walk's room.
+template <bool VToo, bool Quick = true>
 inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right,
                    TEXSPAN *Span) {
   const int32_t y = Left->Y;
@@ -276,13 +279,13 @@ inline bool SpanOf(const GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCA
   // is at most First + 4 - From times the slope, 2^28 or below, Change's
   // limits do not bite either (the doubles' roundings keep the order).
   const double QUARTER = 67108864.0;
-  bool Quick = Left->X >= -1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
+  bool Fast = Left->X >= -1 && (Own || (UAcross <= QUARTER && UAcross >= -QUARTER &&
                                          (!VToo || (VAcross <= QUARTER && VAcross >= -QUARTER))));
-  if (!Quick) {
+  if (!Fast) {
     const double Most = First + 4 - From;
-    Quick = Within(Most, UAcross) && (!VToo || Within(Most, VAcross));
+    Fast = Within(Most, UAcross) && (!VToo || Within(Most, VAcross));
   }
-  if (!Quick) {
+  if (!Fast || !Quick) {
     HeldPlanes(Span, Left, First, From, UAcross, VToo ? VAcross : 0);
     if (!VToo)
       for (int32_t Plane = 0; Plane < 4; ++Plane) Span->V[Plane] = 0;
@@ -403,7 +406,7 @@ __attribute__((noinline)) void PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Le
 // than a platform call of their own (walk's room).
 void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN &Span,
                int32_t From = 0) {
-  if (SpanOf<true>(Mode, Left, Right, &Span)) PlanesRest(Mode, Left, Span, From);
+  if (SpanOf<true, false>(Mode, Left, Right, &Span)) PlanesRest(Mode, Left, Span, From);
 }
 
 } // namespace
@@ -540,29 +543,34 @@ static_assert(offsetof(pc::TEXELSIDE, URest) == CROSSING &&
                       offsetof(EDGESTEP, Whole) &&
                   offsetof(pc::TEXELSIDE, UPart) - offsetof(pc::TEXELSIDE, URest) ==
                       offsetof(EDGESTEP, Part) &&
-                  sizeof(pc::TEXELSIDE) == CROSSING + DOWN,
+                  DOWN == CROSSING && sizeof(pc::TEXELSIDE) == CROSSING + DOWN,
               "a side's steps lie as EDGESCAN's");
 
 // The plane of the row it stopped at to start from (see PlanesRow).
 int32_t PlanesFrom;
+// The sides' fields to the platform's copy (Back false) or back.
+__attribute__((noinline)) void Exchange(EDGESCAN *Sides, bool Back) {
+  char *Side = reinterpret_cast<char *>(pc::TexelRows().Sides);
+  for (int32_t s = 0; s < 2; ++s, ++Sides) {
+    char *Edge[2] = {reinterpret_cast<char *>(&Sides->Rows),
+                     reinterpret_cast<char *>(&Sides->UDown)};
+    for (int32_t Part = 0; Part < 2; ++Part, Side += CROSSING) {
+      char *To = Back ? Edge[Part] : Side, *From = Back ? Side : Edge[Part];
+      memcpy(To, From, CROSSING);
+    }
+  }
+}
+
 __attribute__((noinline)) void PlanesRuns(GRAPHICSMODE &Mode, EDGESCAN *Sides) {
   pc::TEXELROWS &Rows = pc::TexelRows();
   Rows.Table = Mode.ScanTable;
   Rows.Offset = Mode.Offset;
   Rows.Length = Mode.Length;
   Rows.Width = Mode.Width;
-  for (int32_t s = 0; s < 2; ++s) {
-    char *Side = reinterpret_cast<char *>(&Rows.Sides[s]);
-    memcpy(Side, &Sides[s].Rows, CROSSING);
-    memcpy(Side + CROSSING, &Sides[s].UDown, DOWN);
-  }
+  Exchange(Sides, false);
   pc::FarTexelRows(pc::VIDEO_SEGMENT);
   PlanesFrom = Rows.Plane;
-  for (int32_t s = 0; s < 2; ++s) {
-    const char *Side = reinterpret_cast<const char *>(&Rows.Sides[s]);
-    memcpy(&Sides[s].Rows, Side, CROSSING);
-    memcpy(&Sides[s].UDown, Side + CROSSING, DOWN);
-  }
+  Exchange(Sides, true);
 }
 
 } // namespace

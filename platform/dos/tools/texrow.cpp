@@ -92,12 +92,20 @@
 //
 //   TEXROW 1576 row planes, 0 differ
 //
+// Then textured polygons drawn by TexPolygonPlanes (its common rows in
+// runs of pc::FarTexelRows) and by RenderPolygon (the C++ rows), in the
+// mode of GRAPHICSMODE, the page's first rows read back plane by plane: a
+// table of shapes on every map, then seeded random ones:
+//
+//   TEXROW 348 polygons, 0 differ
+//
 // The maps come from the heap (the 256 x 256 one beyond the program's
 // segment where there is memory there): the loop reaches them with 32-bit
 // addresses.
 #include <stdio.h>
 
 #include "dos.h"
+#include "mode/mode.h"
 #include "mode/texrow.h"
 #include "pc.h"
 
@@ -651,6 +659,114 @@ int32_t Starts(int32_t *Cases) {
   return Differ;
 }
 
+// The page's rows 0 to ROWS - 1, each plane's bytes in turn, into Into
+// (null: the background put back there instead).
+const int32_t POLYGON_ROWS = 100;
+void PageRows(const GRAPHICSMODE &Mode, uint8_t *Into) {
+  const uint16_t At = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[0]);
+  const uint16_t Bytes = static_cast<uint16_t>(POLYGON_ROWS * Mode.Width / 4);
+  if (Into == nullptr) {
+    pc::Out16(0x3C4, 0x0F02);
+    pc::FarFill(pc::VIDEO_SEGMENT, At, 0xEE, Bytes);
+    return;
+  }
+  for (int32_t p = 0; p < 4; ++p) {
+    pc::Out16(0x3CE, static_cast<uint16_t>(p << 8 | 4));
+    for (uint16_t i = 0; i < Bytes; ++i)
+      *Into++ = pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(At + i));
+  }
+}
+
+// One textured polygon drawn by TexPolygonPlanes (the rows both sides'
+// edges share in one pc::FarTexelRows call, the others plane by plane) and
+// by RenderPolygon (the C++ rows, a pixel at a time), each over the same
+// background, the page's first rows read back plane by plane; whether
+// every byte is the same.
+bool PolygonRow(GRAPHICSMODE &Mode, uint8_t *Planes, uint8_t *Line, int16_t n,
+                const INTPOINT *Points, const INTPOINT *Texels, const TEXTUREMAP &Map,
+                uint8_t Shade) {
+  const int32_t Bytes = 4 * POLYGON_ROWS * Mode.Width / 4;
+  PageRows(Mode, nullptr);
+  Mode.TexPolygonPlanes(n, Points, Texels, &Map, Shade, 0, 0);
+  PageRows(Mode, Planes);
+  PageRows(Mode, nullptr);
+  Mode.RenderPolygon(n, Points, Texels, &Map, Shade, 0, 0);
+  PageRows(Mode, Line);
+  bool Same = true;
+  for (int32_t i = 0; i < Bytes; ++i) Same = Same && Planes[i] == Line[i];
+  return Same;
+}
+
+// A table of shapes within the first rows (cut at the left, at the top
+// and at the right, slivers, a cube's face, texels at and beyond the map's
+// edges, so that rows stop at a plane off the map and go on), on every
+// map, then seeded random convex polygons of 3 to 8 vertices around the
+// page's first rows, their texels from a little beyond the map's edges;
+// the cases that differ.
+int32_t PolygonRows(GRAPHICSMODE &Mode, uint8_t *const *Maps, int32_t *Cases) {
+  const int32_t Bytes = 4 * POLYGON_ROWS * Mode.Width / 4;
+  uint8_t *Planes = static_cast<uint8_t *>(pc::Allocate(static_cast<size_t>(Bytes)));
+  uint8_t *Line = static_cast<uint8_t *>(pc::Allocate(static_cast<size_t>(Bytes)));
+  if (Planes == nullptr || Line == nullptr) return ++*Cases;
+  struct SHAPE {
+    int16_t n;
+    INTPOINT Points[4], Texels[4]; // texels in 1/64 of the map's size
+  };
+  const SHAPE SHAPES[] = {
+      {4, {{40, 10}, {120, 20}, {110, 90}, {30, 80}}, {{0, 0}, {64, 0}, {64, 64}, {0, 64}}},
+      {4, {{-30, 5}, {60, -20}, {90, 70}, {-10, 99}}, {{0, 0}, {64, 0}, {64, 64}, {0, 64}}},
+      {3, {{300, -10}, {340, 60}, {250, 95}}, {{-8, -8}, {72, 10}, {20, 72}}},
+      {3, {{10, 0}, {12, 99}, {11, 50}}, {{0, 0}, {64, 64}, {64, 0}}},
+      {3, {{5, 3}, {200, 4}, {100, 5}}, {{0, 64}, {64, 0}, {32, 32}}},
+      {4, {{160, 0}, {161, 0}, {161, 99}, {160, 99}}, {{0, 0}, {64, 0}, {64, 64}, {0, 64}}},
+      {4, {{0, 0}, {319, 0}, {319, 99}, {0, 99}}, {{64, 0}, {0, 0}, {0, 64}, {64, 64}}},
+      {4, {{-2, 20}, {70, 21}, {72, 70}, {-1, 71}}, {{0, 0}, {64, 0}, {64, 64}, {0, 64}}},
+  };
+  int32_t Differ = 0;
+  for (int32_t m = 0; m < MAPS; ++m) {
+    TEXTUREMAP Map = {static_cast<uint16_t>(SIZES[m][0]), static_cast<uint16_t>(SIZES[m][1]),
+                      Maps[m]};
+    for (const SHAPE &Shape : SHAPES) {
+      INTPOINT Texels[4];
+      for (int16_t i = 0; i < Shape.n; ++i)
+        Texels[i] = {static_cast<int16_t>(Shape.Texels[i].x * SIZES[m][0] / 64),
+                     static_cast<int16_t>(Shape.Texels[i].y * SIZES[m][1] / 64)};
+      ++*Cases;
+      Differ += !PolygonRow(Mode, Planes, Line, Shape.n, Shape.Points, Texels, Map,
+                            static_cast<uint8_t>(Random()));
+    }
+  }
+  for (int32_t k = 0; k < 300; ++k) {
+    const int32_t m = k % MAPS;
+    const TEXTUREMAP Map = {static_cast<uint16_t>(SIZES[m][0]),
+                            static_cast<uint16_t>(SIZES[m][1]), Maps[m]};
+    // Vertices at rising angles round a centre, at random distances: convex
+    // or close to it (a polygon that is not stops where its sides turn).
+    const int16_t n = static_cast<int16_t>(3 + Random() % 6);
+    const int32_t Cx = static_cast<int32_t>(Random() % 400) - 40;
+    const int32_t Cy = static_cast<int32_t>(Random() % 140) - 20;
+    const int32_t Radius = 1 + static_cast<int32_t>(Random() % 120);
+    INTPOINT Points[8], Texels[8];
+    // A unit circle's points in 1/1024, every 30 degrees.
+    const int16_t COS[12] = {1024, 887, 512, 0, -512, -887, -1024, -887, -512, 0, 512, 887};
+    int32_t Angle = static_cast<int32_t>(Random() % 12);
+    for (int16_t i = 0; i < n; ++i) {
+      Angle = (Angle + 1 + static_cast<int32_t>(Random() % (12 / n))) % 12;
+      const int32_t r = Radius / 2 + static_cast<int32_t>(Random() % (Radius / 2 + 1));
+      Points[i] = {static_cast<int16_t>(Cx + r * COS[Angle] / 1024 + Random() % 3),
+                   static_cast<int16_t>(Cy + r * COS[(Angle + 9) % 12] / 1024 + Random() % 3)};
+      Texels[i] = {static_cast<int16_t>(static_cast<int32_t>(Random() % (Map.Width + 9)) - 4),
+                   static_cast<int16_t>(static_cast<int32_t>(Random() % (Map.Height + 9)) - 4)};
+    }
+    ++*Cases;
+    Differ += !PolygonRow(Mode, Planes, Line, n, Points, Texels, Map,
+                          static_cast<uint8_t>(Random()));
+  }
+  pc::Release(Line);
+  pc::Release(Planes);
+  return Differ;
+}
+
 } // namespace
 
 int main() {
@@ -763,6 +879,11 @@ int main() {
                                   static_cast<int32_t>(Random() % 4),
                                   static_cast<int32_t>(Random() % 321), Random() & 1 ? 1 : -1,
                                   static_cast<int32_t>(Random() % 5) - 1);
+  int32_t Polygons = 0, PolygonsDiffer = 0;
+  {
+    GRAPHICSMODE Mode(_320by400in256);
+    PolygonsDiffer = Mode.Length >= POLYGON_ROWS ? PolygonRows(Mode, Maps, &Polygons) : 1;
+  }
   pc::SetVideoMode(0x03);
   printf("TEXROW %ld runs, %ld differ\n", static_cast<long>(Runs), static_cast<long>(Differ));
   printf("TEXROW %ld row runs, %ld differ\n", static_cast<long>(RowRuns),
@@ -788,7 +909,9 @@ int main() {
          static_cast<long>(LevelRowsDiffer));
   printf("TEXROW %ld row planes, %ld differ\n", static_cast<long>(RowPlaneCases),
          static_cast<long>(RowPlanesDiffer));
+  printf("TEXROW %ld polygons, %ld differ\n", static_cast<long>(Polygons),
+         static_cast<long>(PolygonsDiffer));
   return Differ != 0 || RowsDiffer != 0 || RunsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 ||
          TextDiffer != 0 || Off != 0 || PlanesDiffer != 0 || Unlike != 0 || LevelRowsDiffer != 0 ||
-         RowPlanesDiffer != 0;
+         RowPlanesDiffer != 0 || PolygonsDiffer != 0;
 }
