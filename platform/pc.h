@@ -111,16 +111,18 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
 // X + (Numerator > 0), is the lesser (the first side on a tie) is the
 // left one; the row's pixels are the columns First = max(its column, 0)
 // to End - 1 = min(the right one's, Width) - 1. A row with pixels is drawn
-// where the crossings lie a pixel apart or more (the right side's X less
-// the left's 2 or more, or 1 and the right fraction not below the left),
-// the left side's X is -1 or more, the steps below are within +-2^24
+// where the left side's X is -1 or more, and the crossings lie a pixel
+// apart or more (the right side's X less the left's 2 or more, or 1 and
+// the right fraction not below the left) or Slope is set (the caller sets
+// it where the polygon's slopes UAcross and VAcross lie within +-2^26), the steps below are within +-2^24
 // (signed, 2^24 excluded) and every plane's first and last texel lie in
 // the map (FarTexelPlanes's check); the call stops at any other row.
 // With doubles as Crossing and Truncate make them
 // (on the 387 at 53 bits, between DoublePrecision and RestorePrecision):
 // From and To the two crossings, UAcross = (right U - left U) / (To -
 // From), VAcross the same for V, each half of its sign (+-0.5, +0.5 for
-// 0), the steps and the planes' first coordinates as TexelStarts gives
+// 0), where the crossings lie a pixel apart or more, else the polygon's
+// slopes and halves (UAcross, VAcross, UHalf, VHalf here); the steps and the planes' first coordinates as TexelStarts gives
 // them with the left side's U and V; then the four planes, each its port
 // write and its run, as FarTexelPlanes(Segment, Offset + Table[Y], End,
 // UStep, VStep, 0) draws a row none of whose planes stops it. A row
@@ -146,6 +148,8 @@ struct TEXELROWS {
   uint16_t Offset;
   int16_t Length, Width;
   int32_t Plane; // set by the call
+  double UAcross, VAcross, UHalf, VHalf;
+  int32_t Slope;
 };
 inline TEXELROWS &TexelRows();
 inline void FarTexelRows(uint16_t Segment);

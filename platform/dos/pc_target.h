@@ -346,7 +346,9 @@ static_assert(offsetof(TEXELSIDE, Y) == 2 && offsetof(TEXELSIDE, X) == 4 &&
               "FarTexelRows reaches a side's fields at these offsets");
 static_assert(offsetof(TEXELROWS, Table) == 112 && offsetof(TEXELROWS, Offset) == 116 &&
                   offsetof(TEXELROWS, Length) == 118 && offsetof(TEXELROWS, Width) == 120 &&
-                  offsetof(TEXELROWS, Plane) == 124,
+                  offsetof(TEXELROWS, Plane) == 124 && offsetof(TEXELROWS, UAcross) == 128 &&
+                  offsetof(TEXELROWS, VAcross) == 136 && offsetof(TEXELROWS, UHalf) == 144 &&
+                  offsetof(TEXELROWS, VHalf) == 152 && offsetof(TEXELROWS, Slope) == 160,
               "FarTexelRows reaches the rows' fields at these offsets");
 alignas(8) inline const double TexelHalves[2] = {0.5, -0.5};
 inline TEXELROWS &TexelRows() { return TexelRun.Rows; }
@@ -394,22 +396,30 @@ inline void FarTexelRows(uint16_t Segment) {
       "movswl 4(%%esi), %%ebx\n\t"
       "movswl 4(%%edi), %%eax\n\t"
       "subl %%ebx, %%eax\n\t" // the columns between the crossings
-      "cmpl $2, %%eax\n\t"
-      "jge 14f\n\t"
-      "decl %%eax\n\t"
-      "jnz 99f\n\t"
-      "movl 8(%%edi), %%eax\n\t"
-      "imull 16(%%esi), %%eax\n\t"
-      "movl 8(%%esi), %%edx\n\t"
-      "imull 16(%%edi), %%edx\n\t"
-      "cmpl %%edx, %%eax\n\t"
-      "jl 99f\n"
-      "14:\n\t"
       "cmpl $-1, %%ebx\n\t"
       "jl 99f\n\t"
       "fildl 8(%%esi)\n\t"
       "fidivl 16(%%esi)\n\t"
       "fiadds 4(%%esi)\n\t" // From
+      "cmpl $2, %%eax\n\t"
+      "jge 14f\n\t"
+      "decl %%eax\n\t"
+      "jnz 15f\n\t"
+      "movl 8(%%edi), %%eax\n\t"
+      "imull 16(%%esi), %%eax\n\t"
+      "movl 8(%%esi), %%edx\n\t"
+      "imull 16(%%edi), %%edx\n\t"
+      "cmpl %%edx, %%eax\n\t"
+      "jge 14f\n"
+      "15:\n\t" // the polygon's slopes, where they are quick
+      "cmpw $0, 160+%c[rows]\n\t"
+      "je 97f\n\t"
+      "fldl 136+%c[rows]\n\t"
+      "fldl 128+%c[rows]\n\t"
+      "fldl 152+%c[rows]\n\t"
+      "fldl 144+%c[rows]\n\t"
+      "jmp 16f\n"
+      "14:\n\t"
       "fildl 8(%%edi)\n\t"
       "fidivl 16(%%edi)\n\t"
       "fiadds 4(%%edi)\n\t"
@@ -428,7 +438,8 @@ inline void FarTexelRows(uint16_t Segment) {
       "shrl $31, %%edx\n\t"
       "fldl %c[halves](,%%edx,8)\n\t"
       "shrl $31, %%eax\n\t"
-      "fldl %c[halves](,%%eax,8)\n\t" // UHalf, VHalf, UAcross, VAcross, From
+      "fldl %c[halves](,%%eax,8)\n" // UHalf, VHalf, UAcross, VAcross, From
+      "16:\n\t"
       "fld %%st(2)\n\t"
       "fadd %%st(0), %%st\n\t"
       "fadd %%st(0), %%st\n\t"
@@ -576,6 +587,8 @@ inline void FarTexelRows(uint16_t Segment) {
       "cmpl $112+%c[rows], %%ebx\n\t"
       "jne 51b\n\t"
       "jmp 10b\n"
+      "97:\n\t"
+      "fstp %%st(0)\n"
       "99:\n\t"
       "movl $-4, %%esi\n"
       "98:\n\t"

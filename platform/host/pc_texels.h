@@ -141,16 +141,20 @@ inline void FarTexelRows(uint16_t Segment) {
     const int32_t First = XLeft < 0 ? 0 : XLeft, End = XRight > Rows.Width ? Rows.Width : XRight;
     if (First < End) {
       const int32_t Columns = Right->X - Left->X;
-      if (Columns < 1 || (Columns == 1 && Right->Numerator * Left->Denominator <
-                                              Left->Numerator * Right->Denominator))
-        return;
-      if (Left->X < -1) return;
+      const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
+                                                            Left->Numerator * Right->Denominator);
+      if ((!Own && !Rows.Slope) || Left->X < -1) return;
       const double From = Crossing(Left->X, Left->Numerator, Left->Denominator);
-      const double To = Crossing(Right->X, Right->Numerator, Right->Denominator);
-      const int32_t UChange = Right->U - Left->U, VChange = Right->V - Left->V;
-      const double UAcross = static_cast<double>(UChange) / (To - From);
-      const double VAcross = static_cast<double>(VChange) / (To - From);
-      const double UHalf = UChange < 0 ? -0.5 : 0.5, VHalf = VChange < 0 ? -0.5 : 0.5;
+      double UAcross = Rows.UAcross, VAcross = Rows.VAcross, UHalf = Rows.UHalf,
+             VHalf = Rows.VHalf;
+      if (Own) {
+        const double To = Crossing(Right->X, Right->Numerator, Right->Denominator);
+        const int32_t UChange = Right->U - Left->U, VChange = Right->V - Left->V;
+        UAcross = static_cast<double>(UChange) / (To - From);
+        VAcross = static_cast<double>(VChange) / (To - From);
+        UHalf = UChange < 0 ? -0.5 : 0.5;
+        VHalf = VChange < 0 ? -0.5 : 0.5;
+      }
       int32_t Starts[4], Us[4], Vs[4], UStep, VStep;
       TexelStarts(First, End, From, UAcross, VAcross, UHalf, VHalf, Left->U, Left->V, Starts, Us,
                   Vs, &UStep, &VStep);

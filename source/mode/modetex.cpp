@@ -496,7 +496,11 @@ void Polygon(GRAPHICSMODE &Mode, int16_t n, const INTPOINT *Points, const INTPOI
     for (EDGESCAN &Side : Sides)
       if (!Mode.TexSkipTo(&Side, 0)) return;
   for (int32_t y = Sides[0].Y; Sides[0].Y == y && Sides[1].Y == y && y < Mode.Length; ++y) {
-    if (Runs && Sides[0].Rows >= 2 && Sides[1].Rows >= 2) {
+    // Not where the call would stop at once: a side's edge with one row
+    // left, or the left side beyond a pixel left of the page (the rows cut
+    // there, which it leaves).
+    if (Runs && Sides[0].Rows >= 2 && Sides[1].Rows >= 2 && Sides[0].X >= -1 &&
+        Sides[1].X >= -1) {
       Runs(Mode, Sides);
       if ((y = Sides[0].Y) >= Mode.Length) break;
     }
@@ -567,6 +571,15 @@ __attribute__((noinline)) void PlanesRuns(GRAPHICSMODE &Mode, EDGESCAN *Sides) {
   Rows.Offset = Mode.Offset;
   Rows.Length = Mode.Length;
   Rows.Width = Mode.Width;
+  // The polygon's slopes, for rows whose crossings lie less than a pixel
+  // apart, where they are Quick (SpanOf).
+  const double UAcross = Sides->UAcross, VAcross = Sides->VAcross, QUARTER = 67108864.0;
+  Rows.UAcross = UAcross;
+  Rows.VAcross = VAcross;
+  Rows.UHalf = UAcross < 0 ? -0.5 : 0.5;
+  Rows.VHalf = VAcross < 0 ? -0.5 : 0.5;
+  Rows.Slope = UAcross <= QUARTER && UAcross >= -QUARTER && VAcross <= QUARTER &&
+               VAcross >= -QUARTER;
   Exchange(Sides, false);
   pc::FarTexelRows(pc::VIDEO_SEGMENT);
   PlanesFrom = Rows.Plane;
