@@ -111,18 +111,16 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
 // X + (Numerator > 0), is the lesser (the first side on a tie) is the
 // left one; the row's pixels are the columns First = max(its column, 0)
 // to End - 1 = min(the right one's, Width) - 1. A row with pixels is drawn
-// where the left side's X is -1 or more, and the crossings lie a pixel
-// apart or more (the right side's X less the left's 2 or more, or 1 and
-// the right fraction not below the left) or Slope is set (the caller sets
-// it where the polygon's slopes UAcross and VAcross lie within +-2^26), the steps below are within +-2^24
+// where the crossings lie a pixel apart or more (the right side's X less
+// the left's 2 or more, or 1 and the right fraction not below the left),
+// the left side's X is -1 or more, the steps below are within +-2^24
 // (signed, 2^24 excluded) and every plane's first and last texel lie in
 // the map (FarTexelPlanes's check); the call stops at any other row.
 // With doubles as Crossing and Truncate make them
 // (on the 387 at 53 bits, between DoublePrecision and RestorePrecision):
 // From and To the two crossings, UAcross = (right U - left U) / (To -
 // From), VAcross the same for V, each half of its sign (+-0.5, +0.5 for
-// 0), where the crossings lie a pixel apart or more, else the polygon's
-// slopes and halves (UAcross, VAcross, UHalf, VHalf here); the steps and the planes' first coordinates as TexelStarts gives
+// 0), the steps and the planes' first coordinates as TexelStarts gives
 // them with the left side's U and V; then the four planes, each its port
 // write and its run, as FarTexelPlanes(Segment, Offset + Table[Y], End,
 // UStep, VStep, 0) draws a row none of whose planes stops it. A row
@@ -132,9 +130,15 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
 // its Rest plus Part (less Twice, U plus 1, where that is 0 or more), V
 // the same. It changes the steps (as FarTexelPlanes). Where a plane's
 // check fails (FarTexelPlanes would stop there), the call ends with the
-// planes before it drawn, the sides on that row and Plane that plane (the
-// row to be finished from it); at any other row it stops before drawing,
-// with Plane 0.
+// planes before it drawn, the sides on that row, Plane that plane (0 to
+// 3) and its run in At, Count, U and V (its first pixel's offset in the
+// segment, its pixels, the first one's coordinates with the bias, 32-bit
+// values) and UStep and VStep, for the caller to draw (with the clamp);
+// the next call with Plane that plane plus 1 (1 to 4) goes on with the
+// row's next plane, then the rows after it, as if it had not stopped
+// (nothing but that plane's pixels may be drawn between the two calls).
+// At any other row it ends before drawing, with Plane -1. A call with
+// Plane -1 starts with the sides' row.
 struct TEXELSIDE {
   int16_t Rows, Y, X, XStep;
   int32_t Numerator, NumeratorStep, Denominator;
@@ -147,9 +151,9 @@ struct TEXELROWS {
   const int16_t *Table; // each row's offset from Offset
   uint16_t Offset;
   int16_t Length, Width;
-  int32_t Plane; // set by the call
-  double UAcross, VAcross, UHalf, VHalf;
-  int32_t Slope;
+  int32_t Plane;
+  uint16_t At;
+  int32_t Count, U, V, UStep, VStep;
 };
 inline TEXELROWS &TexelRows();
 inline void FarTexelRows(uint16_t Segment);

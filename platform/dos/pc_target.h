@@ -162,13 +162,12 @@ struct TEXELSTEPS {
   uint32_t Offset;
   int32_t End;
   // FarTexelRows's: the sides, a row's planes' first columns and texel
-  // coordinates (before the left side's, less the bias), the two sides'
-  // differences of U and V (for the 387), the left side's U and V plus the
-  // bias, the row's first column.
+  // coordinates (before the left side's, less the bias), the left side's
+  // U and V plus the bias (first the two sides' differences of U and V,
+  // for the 387).
   TEXELROWS Rows;
   int32_t Starts[4], Us[4], Vs[4];
-  int32_t Change[2];
-  int32_t LU, LV, First;
+  int32_t LU, LV;
 };
 // Aligned to 4 as its fields ask (as optimized code, the compiler would
 // give it 32 and the segment's room the difference).
@@ -346,9 +345,10 @@ static_assert(offsetof(TEXELSIDE, Y) == 2 && offsetof(TEXELSIDE, X) == 4 &&
               "FarTexelRows reaches a side's fields at these offsets");
 static_assert(offsetof(TEXELROWS, Table) == 112 && offsetof(TEXELROWS, Offset) == 116 &&
                   offsetof(TEXELROWS, Length) == 118 && offsetof(TEXELROWS, Width) == 120 &&
-                  offsetof(TEXELROWS, Plane) == 124 && offsetof(TEXELROWS, UAcross) == 128 &&
-                  offsetof(TEXELROWS, VAcross) == 136 && offsetof(TEXELROWS, UHalf) == 144 &&
-                  offsetof(TEXELROWS, VHalf) == 152 && offsetof(TEXELROWS, Slope) == 160,
+                  offsetof(TEXELROWS, Plane) == 124 && offsetof(TEXELROWS, At) == 128 &&
+                  offsetof(TEXELROWS, Count) == 132 && offsetof(TEXELROWS, U) == 136 &&
+                  offsetof(TEXELROWS, V) == 140 && offsetof(TEXELROWS, UStep) == 144 &&
+                  offsetof(TEXELROWS, VStep) == 148,
               "FarTexelRows reaches the rows' fields at these offsets");
 alignas(8) inline const double TexelHalves[2] = {0.5, -0.5};
 inline TEXELROWS &TexelRows() { return TexelRun.Rows; }
@@ -358,7 +358,13 @@ inline void FarTexelRows(uint16_t Segment) {
       "pushl %%ebp\n\t"
       "movw %%ax, %%fs\n\t"
       "movb %c[psh], %%al\n\t" // the loop's shade
-      "movb %%al, %c[sh]\n"
+      "movb %%al, %c[sh]\n\t"
+      "movl 124+%c[rows], %%esi\n\t" // on with a row's next plane, or its steps
+      "testl %%esi, %%esi\n\t"
+      "js 10f\n\t"
+      "subl $4, %%esi\n\t"
+      "jnz 5f\n\t"
+      "jmp 50f\n"
       "10:\n\t"
       "cmpw $2, %c[rows]\n\t" // both sides' Rows
       "jl 99f\n\t"
@@ -404,21 +410,13 @@ inline void FarTexelRows(uint16_t Segment) {
       "cmpl $2, %%eax\n\t"
       "jge 14f\n\t"
       "decl %%eax\n\t"
-      "jnz 15f\n\t"
+      "jnz 97f\n\t"
       "movl 8(%%edi), %%eax\n\t"
       "imull 16(%%esi), %%eax\n\t"
       "movl 8(%%esi), %%edx\n\t"
       "imull 16(%%edi), %%edx\n\t"
       "cmpl %%edx, %%eax\n\t"
-      "jge 14f\n"
-      "15:\n\t" // the polygon's slopes, where they are quick
-      "cmpw $0, 160+%c[rows]\n\t"
-      "je 97f\n\t"
-      "fldl 136+%c[rows]\n\t"
-      "fldl 128+%c[rows]\n\t"
-      "fldl 152+%c[rows]\n\t"
-      "fldl 144+%c[rows]\n\t"
-      "jmp 16f\n"
+      "jl 97f\n"
       "14:\n\t"
       "fildl 8(%%edi)\n\t"
       "fidivl 16(%%edi)\n\t"
@@ -438,8 +436,7 @@ inline void FarTexelRows(uint16_t Segment) {
       "shrl $31, %%edx\n\t"
       "fldl %c[halves](,%%edx,8)\n\t"
       "shrl $31, %%eax\n\t"
-      "fldl %c[halves](,%%eax,8)\n" // UHalf, VHalf, UAcross, VAcross, From
-      "16:\n\t"
+      "fldl %c[halves](,%%eax,8)\n\t" // UHalf, VHalf, UAcross, VAcross, From
       "fld %%st(2)\n\t"
       "fadd %%st(0), %%st\n\t"
       "fadd %%st(0), %%st\n\t"
@@ -515,6 +512,7 @@ inline void FarTexelRows(uint16_t Segment) {
       "jl 7f\n\t"
       "shrl $2, %%eax\n\t" // Count - 1
       "movl 48+%c[starts](,%%esi,4), %%ebp\n\t" // V
+      "addl 4+%c[lu], %%ebp\n\t"
       "movl 32+%c[starts](,%%esi,4), %%ecx\n\t" // U
       "addl %c[lu], %%ecx\n\t"
       "cmpl %c[uhigh], %%ecx\n\t"
@@ -524,7 +522,6 @@ inline void FarTexelRows(uint16_t Segment) {
       "addl %%ecx, %%ebx\n\t"
       "cmpl %c[uhigh], %%ebx\n\t"
       "jae 98f\n\t"
-      "addl 4+%c[lu], %%ebp\n\t"
       "cmpl 4+%c[uhigh], %%ebp\n\t"
       "jae 98f\n\t"
       "movl 4+%c[du], %%ebx\n\t"
@@ -590,13 +587,27 @@ inline void FarTexelRows(uint16_t Segment) {
       "97:\n\t"
       "fstp %%st(0)\n"
       "99:\n\t"
-      "movl $-4, %%esi\n"
-      "98:\n\t"
+      "movl $-5, %%esi\n\t"
+      "jmp 95f\n"
+      "98:\n\t" // the plane's run for the caller
+      "incl %%eax\n\t"
+      "movl %%eax, 132+%c[rows]\n\t"
+      "movl %%ecx, 136+%c[rows]\n\t"
+      "movl %%ebp, 140+%c[rows]\n\t"
+      "shrl $2, %%edx\n\t"
+      "addl %c[offset], %%edx\n\t"
+      "addl $0x20004, %%edx\n\t"
+      "movw %%dx, 128+%c[rows]\n\t"
+      "movl %c[du], %%eax\n\t"
+      "movl %%eax, 144+%c[rows]\n\t"
+      "movl 4+%c[du], %%eax\n\t"
+      "movl %%eax, 148+%c[rows]\n"
+      "95:\n\t"
       "addl $4, %%esi\n\t"
       "movl %%esi, 124+%c[rows]\n\t"
       "popl %%ebp"
       : "+a"(Scratch)
-      : [rows] "i"(&TexelRun.Rows), [end] "i"(&TexelRun.End), [change] "i"(&TexelRun.Change[0]),
+      : [rows] "i"(&TexelRun.Rows), [end] "i"(&TexelRun.End), [change] "i"(&TexelRun.LU),
         [halves] "i"(&TexelHalves[0]), [toward] "m"(RoundWords[1]), [near] "m"(RoundWords[0]),
         [du] "i"(&TexelRun.DU), [bias] "i"(&TexelRun.Planes.Bias), [lu] "i"(&TexelRun.LU),
         [starts] "i"(&TexelRun.Starts[0]), [width] "i"(&TexelRun.Planes.Width),

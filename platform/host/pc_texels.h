@@ -111,9 +111,15 @@ inline int32_t FarTexelPlanes(uint16_t Segment, uint16_t Offset, int32_t End, in
 }
 
 // The rows of a polygon while both sides stay on their edges, as pc.h
-// says: each row's span and planes, then the sides' steps.
+// says: each row's span and planes, then the sides' steps. The row under
+// way is kept for a call that goes on after a plane.
 inline TEXELROWS TexelRowsOf;
 inline TEXELROWS &TexelRows() { return TexelRowsOf; }
+struct TEXELROW {
+  int32_t Starts[4], Us[4], Vs[4], End, UStep, VStep;
+  uint16_t Offset;
+};
+inline TEXELROW TexelRowOf;
 inline void TexelSideDown(int32_t *Coordinate, int32_t *Rest, int32_t Whole, int32_t Part,
                           int32_t Twice) {
   *Coordinate += Whole;
@@ -123,53 +129,69 @@ inline void TexelSideDown(int32_t *Coordinate, int32_t *Rest, int32_t Whole, int
     ++*Coordinate;
   }
 }
+// The row's planes from First on (FarTexelPlanes with the row kept); the
+// plane it stopped at, or 4.
+inline int32_t TexelRowPlanes(uint16_t Segment, int32_t First) {
+  TEXELROW &Row = TexelRowOf;
+  const TEXELPLANES Saved = TexelPlanesOf;
+  TexelPlanesOf.Start = Row.Starts;
+  TexelPlanesOf.U = Row.Us;
+  TexelPlanesOf.V = Row.Vs;
+  const int32_t Plane = FarTexelPlanes(Segment, Row.Offset, Row.End, Row.UStep, Row.VStep, First);
+  TexelPlanesOf = Saved;
+  if (Plane < 4) {
+    TEXELROWS &Rows = TexelRowsOf;
+    Rows.At = static_cast<uint16_t>(Row.Offset + (Row.Starts[Plane] >> 2));
+    Rows.Count = ((Row.End - 1 - Row.Starts[Plane]) >> 2) + 1;
+    Rows.U = Row.Us[Plane] + Saved.Bias;
+    Rows.V = Row.Vs[Plane] + Saved.Bias;
+    Rows.UStep = Row.UStep;
+    Rows.VStep = Row.VStep;
+  }
+  return Plane;
+}
 inline void FarTexelRows(uint16_t Segment) {
   TEXELROWS &Rows = TexelRowsOf;
-  const TEXELPLANES &Planes = TexelPlanesOf;
-  for (Rows.Plane = 0;; Rows.Plane = 0) {
-    const TEXELSIDE *Left = &Rows.Sides[0], *Right = &Rows.Sides[1];
-    if (Left->Rows < 2 || Right->Rows < 2 || Left->Y < 0 || Left->Y >= Rows.Length) return;
-    int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
-    if (XLeft > XRight) {
-      const TEXELSIDE *Swap = Left;
-      Left = Right;
-      Right = Swap;
-      const int32_t Column = XLeft;
-      XLeft = XRight;
-      XRight = Column;
-    }
-    const int32_t First = XLeft < 0 ? 0 : XLeft, End = XRight > Rows.Width ? Rows.Width : XRight;
-    if (First < End) {
-      const int32_t Columns = Right->X - Left->X;
-      const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
-                                                            Left->Numerator * Right->Denominator);
-      if ((!Own && !Rows.Slope) || Left->X < -1) return;
-      const double From = Crossing(Left->X, Left->Numerator, Left->Denominator);
-      double UAcross = Rows.UAcross, VAcross = Rows.VAcross, UHalf = Rows.UHalf,
-             VHalf = Rows.VHalf;
-      if (Own) {
+  TEXELROW &Row = TexelRowOf;
+  if (Rows.Plane >= 0 && (Rows.Plane = TexelRowPlanes(Segment, Rows.Plane)) < 4) return;
+  for (bool Drawn = Rows.Plane >= 0;; Drawn = false) {
+    if (!Drawn) {
+      const TEXELSIDE *Left = &Rows.Sides[0], *Right = &Rows.Sides[1];
+      Rows.Plane = -1;
+      if (Left->Rows < 2 || Right->Rows < 2 || Left->Y < 0 || Left->Y >= Rows.Length) return;
+      int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
+      if (XLeft > XRight) {
+        const TEXELSIDE *Swap = Left;
+        Left = Right;
+        Right = Swap;
+        const int32_t Column = XLeft;
+        XLeft = XRight;
+        XRight = Column;
+      }
+      const int32_t First = XLeft < 0 ? 0 : XLeft;
+      const int32_t End = XRight > Rows.Width ? Rows.Width : XRight;
+      if (First < End) {
+        const int32_t Columns = Right->X - Left->X;
+        if (Columns < 1 || (Columns == 1 && Right->Numerator * Left->Denominator <
+                                                Left->Numerator * Right->Denominator))
+          return;
+        if (Left->X < -1) return;
+        const double From = Crossing(Left->X, Left->Numerator, Left->Denominator);
         const double To = Crossing(Right->X, Right->Numerator, Right->Denominator);
         const int32_t UChange = Right->U - Left->U, VChange = Right->V - Left->V;
-        UAcross = static_cast<double>(UChange) / (To - From);
-        VAcross = static_cast<double>(VChange) / (To - From);
-        UHalf = UChange < 0 ? -0.5 : 0.5;
-        VHalf = VChange < 0 ? -0.5 : 0.5;
+        const double UAcross = static_cast<double>(UChange) / (To - From);
+        const double VAcross = static_cast<double>(VChange) / (To - From);
+        const double UHalf = UChange < 0 ? -0.5 : 0.5, VHalf = VChange < 0 ? -0.5 : 0.5;
+        TexelStarts(First, End, From, UAcross, VAcross, UHalf, VHalf, Left->U, Left->V,
+                    Row.Starts, Row.Us, Row.Vs, &Row.UStep, &Row.VStep);
+        const uint32_t SMALL = 1u << 24;
+        if (static_cast<uint32_t>(Row.UStep) + SMALL >= 2 * SMALL ||
+            static_cast<uint32_t>(Row.VStep) + SMALL >= 2 * SMALL)
+          return;
+        Row.End = End;
+        Row.Offset = static_cast<uint16_t>(Rows.Offset + Rows.Table[Left->Y]);
+        if ((Rows.Plane = TexelRowPlanes(Segment, 0)) < 4) return;
       }
-      int32_t Starts[4], Us[4], Vs[4], UStep, VStep;
-      TexelStarts(First, End, From, UAcross, VAcross, UHalf, VHalf, Left->U, Left->V, Starts, Us,
-                  Vs, &UStep, &VStep);
-      const uint32_t SMALL = 1u << 24;
-      if (static_cast<uint32_t>(UStep) + SMALL >= 2 * SMALL ||
-          static_cast<uint32_t>(VStep) + SMALL >= 2 * SMALL)
-        return;
-      const TEXELPLANES Saved = Planes;
-      TexelPlanesOf.Start = Starts;
-      TexelPlanesOf.U = Us;
-      TexelPlanesOf.V = Vs;
-      Rows.Plane = FarTexelPlanes(Segment, static_cast<uint16_t>(Rows.Offset + Rows.Table[Left->Y]),
-                                  End, UStep, VStep, 0);
-      TexelPlanesOf = Saved;
-      if (Rows.Plane < 4) return;
     }
     for (TEXELSIDE &Side : Rows.Sides) {
       --Side.Rows;

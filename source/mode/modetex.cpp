@@ -357,6 +357,20 @@ void PlanesPolygon(const TEXTUREMAP *Map, int16_t Shade) {
 // 2^29 of 0, so 32 bits hold it; steeper ones are worked out in 64 bits, so
 // that no step can wrap unseen. Otherwise the plane is drawn as
 // TexScanOutLine draws it.
+// A plane's run with the clamp: Count pixels from offset At, the first at
+// texel coordinates U, V (without the bias), four pixels' steps UStep,
+// VStep, as TexScanOutLine draws them (keyed too).
+__attribute__((noinline)) void ClampedRun(uint16_t At, int32_t Count, int32_t U, int32_t V,
+                                          int32_t UStep, int32_t VStep, const EDGESCAN *Edge) {
+  const TEXTUREMAP *Map = Edge->Map;
+  for (; Count > 0; --Count, U += UStep, V += VStep, ++At) {
+    const uint8_t Value =
+        Map->Texels[TexelIndex(V, Map->Height) * Map->Width + TexelIndex(U, Map->Width)];
+    if (Edge->Keyed && Value == Edge->Transparent) continue;
+    pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Edge->Shade));
+  }
+}
+
 // PlanesRest draws the row's planes from Plane on.
 __attribute__((noinline)) void PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Left,
                                           const TEXSPAN &Span, int32_t Plane) {
@@ -365,7 +379,6 @@ __attribute__((noinline)) void PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Le
   const int32_t MapWidth = Map->Width, MapHeight = Map->Height;
   const int32_t End = Span.End, UStep = Span.UStep, VStep = Span.VStep;
   const int16_t Shade = Left->Shade, Keyed = Left->Keyed;
-  const uint8_t Transparent = Left->Transparent;
   const uint32_t UHigh = static_cast<uint32_t>(MapWidth) << 16, VHigh = static_cast<uint32_t>(MapHeight) << 16;
   if (!Keyed) TexRowSteps(UStep, VStep, MapWidth, static_cast<uint8_t>(Shade));
   for (; Plane < 4; ++Plane) {
@@ -386,27 +399,19 @@ __attribute__((noinline)) void PlanesRest(GRAPHICSMODE &Mode, const EDGESCAN *Le
       RowRun(At, Count, UFirst, VFirst, Texels);
     } else {
       // A keyed plane inside the map too: there the clamp changes nothing.
-      int32_t U = Span.U[Plane], V = Span.V[Plane];
-      for (int32_t x = Start; x < End; x += 4, U += UStep, V += VStep, ++At) {
-        const uint8_t Value = Texels[TexelIndex(V, MapHeight) * MapWidth + TexelIndex(U, MapWidth)];
-        if (Keyed && Value == Transparent) continue;
-        pc::Poke8(pc::VIDEO_SEGMENT, At, static_cast<uint8_t>(Value + Shade));
-      }
+      ClampedRun(At, Count, Span.U[Plane], Span.V[Plane], UStep, VStep, Left);
     }
   }
 }
 
 // TexScanOutPlanes's work, with the doubles at 53 bits, after PlanesPolygon:
-// the row's planes from From on (0, or where pc::FarTexelRows stopped at
-// a plane of this row, having drawn those before it), plane by plane in
-// PlanesRest. The common rows of a polygon go to the platform in
+// the row's planes one by one in PlanesRest. The common rows of a polygon go to the platform in
 // pc::FarTexelRows (PlanesRuns), a run of them in one call; the rows here
 // are few (an edge's last, slivers, rows cut at the left, steep steps, a
 // plane with a texel off the map), so they share PlanesRest's loop rather
 // than a platform call of their own (walk's room).
-void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN &Span,
-               int32_t From = 0) {
-  if (SpanOf<true, false>(Mode, Left, Right, &Span)) PlanesRest(Mode, Left, Span, From);
+void PlanesRow(GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right, TEXSPAN &Span) {
+  if (SpanOf<true, false>(Mode, Left, Right, &Span)) PlanesRest(Mode, Left, Span, 0);
 }
 
 } // namespace
@@ -550,8 +555,6 @@ static_assert(offsetof(pc::TEXELSIDE, URest) == CROSSING &&
                   DOWN == CROSSING && sizeof(pc::TEXELSIDE) == CROSSING + DOWN,
               "a side's steps lie as EDGESCAN's");
 
-// The plane of the row it stopped at to start from (see PlanesRow).
-int32_t PlanesFrom;
 // The sides' fields to the platform's copy (Back false) or back.
 __attribute__((noinline)) void Exchange(EDGESCAN *Sides, bool Back) {
   char *Side = reinterpret_cast<char *>(pc::TexelRows().Sides);
@@ -571,18 +574,15 @@ __attribute__((noinline)) void PlanesRuns(GRAPHICSMODE &Mode, EDGESCAN *Sides) {
   Rows.Offset = Mode.Offset;
   Rows.Length = Mode.Length;
   Rows.Width = Mode.Width;
-  // The polygon's slopes, for rows whose crossings lie less than a pixel
-  // apart, where they are Quick (SpanOf).
-  const double UAcross = Sides->UAcross, VAcross = Sides->VAcross, QUARTER = 67108864.0;
-  Rows.UAcross = UAcross;
-  Rows.VAcross = VAcross;
-  Rows.UHalf = UAcross < 0 ? -0.5 : 0.5;
-  Rows.VHalf = VAcross < 0 ? -0.5 : 0.5;
-  Rows.Slope = UAcross <= QUARTER && UAcross >= -QUARTER && VAcross <= QUARTER &&
-               VAcross >= -QUARTER;
   Exchange(Sides, false);
-  pc::FarTexelRows(pc::VIDEO_SEGMENT);
-  PlanesFrom = Rows.Plane;
+  // A plane with a texel off the map stops the call: drawn here with the
+  // clamp (as PlanesRest draws it), the call goes on after it.
+  for (Rows.Plane = -1;; ++Rows.Plane) {
+    pc::FarTexelRows(pc::VIDEO_SEGMENT);
+    if (Rows.Plane < 0) break;
+    Mode.MAPMASK(static_cast<int16_t>(1 << Rows.Plane));
+    ClampedRun(Rows.At, Rows.Count, Rows.U - BIAS, Rows.V - BIAS, Rows.UStep, Rows.VStep, Sides);
+  }
   Exchange(Sides, true);
 }
 
@@ -594,10 +594,7 @@ void GRAPHICSMODE::TexPolygonPlanes(int16_t n, const INTPOINT *Points, const INT
   if (Map != nullptr && !Keyed) PlanesPolygon(Map, Shade);
   Polygon(*this, n, Points, Texels, Map, Shade, Transparent, Keyed,
           [](GRAPHICSMODE &Mode, const EDGESCAN *Left, const EDGESCAN *Right)
-              __attribute__((flatten)) {
-                PlanesRow(Mode, Left, Right, PlanesSpan, PlanesFrom);
-                PlanesFrom = 0;
-              },
+              __attribute__((flatten)) { PlanesRow(Mode, Left, Right, PlanesSpan); },
           Keyed ? nullptr : &PlanesRuns);
 }
 
