@@ -579,7 +579,6 @@ __attribute__((always_inline)) inline int32_t FarLevelPlanes(uint16_t Segment,
   return static_cast<int32_t>(Plane);
 }
 
-#undef PC_LEVEL_PAIR
 
 // The row's bytes with the string move (ESI, EDI, ECX: From may lie beyond
 // the segment), a word a step, then the odd byte.
@@ -907,6 +906,286 @@ inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
         [U] "m"(U), [UHalf] "m"(UHalf), [Toward] "m"(RoundWords[1]), [Near] "m"(RoundWords[0])
       : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
+
+// A run of shaded rows (pc.h) in one routine, ESI the rows' description
+// throughout, EBP the rows left (the count at (%%esp) under it). A row's
+// columns: EBX the left side, EDI the right, ECX First, EDX End. Whether
+// the row's slope is its own (Own) in integers, and so whether it is Quick,
+// before the 387 is loaded; then the left crossing (From), the slope
+// ((right U - left U) / (To - From), or Across), its half of the slope's
+// sign pushed as a double, the step and the planes' first levels as
+// LevelStarts makes them, the 387 emptied, then the checks of the step and
+// of every plane's first and last level. Only then the planes, as in
+// FarLevelPlanes without its checks (16 Step at 4(%%esp), the plane less 4
+// at (%%esp), ECX the two steps), and both sides' steps. EAX ends as the
+// rows done. Every 387 register is declared clobbered.
+#define PC_SIDE(field) "i"(offsetof(LEVELSIDE, field))
+#define PC_ROWS(field) "i"(offsetof(LEVELROWS, field))
+#define PC_PLANES(field) "i"(offsetof(LEVELROWS, Planes) + offsetof(LEVELPLANES, field))
+inline int32_t FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
+  uint32_t Done = Segment;
+  __asm__ volatile(
+      "pushl %%ebp\n\t"
+      "movw %%ax, %%fs\n\t"
+      "movl %%ecx, %%ebp\n\t"
+      "pushl %%ecx\n"
+      "1:\n\t"
+      "movw %c[x](%%esi), %%ax\n\t"
+      "andw %c[side]+%c[x](%%esi), %%ax\n\t"
+      "js 8f\n\t"
+      "movl %%esi, %%ebx\n\t"
+      "leal %c[side](%%esi), %%edi\n\t"
+      "movswl %c[x](%%ebx), %%ecx\n\t"
+      "cmpl $1, %c[num](%%ebx)\n\t"
+      "sbbl $-1, %%ecx\n\t"
+      "movswl %c[x](%%edi), %%edx\n\t"
+      "cmpl $1, %c[num](%%edi)\n\t"
+      "sbbl $-1, %%edx\n\t"
+      "cmpl %%edx, %%ecx\n\t"
+      "jle 2f\n\t"
+      "xchgl %%ecx, %%edx\n\t"
+      "xchgl %%ebx, %%edi\n"
+      "2:\n\t"
+      "testl %%ecx, %%ecx\n\t"
+      "jns 3f\n\t"
+      "xorl %%ecx, %%ecx\n"
+      "3:\n\t"
+      "cmpl %c[width](%%esi), %%edx\n\t"
+      "jle 4f\n\t"
+      "movl %c[width](%%esi), %%edx\n"
+      "4:\n\t"
+      "cmpl %%edx, %%ecx\n\t"
+      "jge 8f\n\t"
+      "movl %%edx, %c[pend](%%esi)\n\t"
+      // Own: the columns 2 apart or more, or 1 and the fractions in order.
+      "movswl %c[x](%%edi), %%eax\n\t"
+      "movswl %c[x](%%ebx), %%edx\n\t"
+      "subl %%edx, %%eax\n\t"
+      "cmpl $1, %%eax\n\t"
+      "jg 5f\n\t"
+      "jne 6f\n\t"
+      "movl %c[num](%%edi), %%eax\n\t"
+      "imull %c[den](%%ebx), %%eax\n\t"
+      "movl %c[num](%%ebx), %%edx\n\t"
+      "imull %c[den](%%edi), %%edx\n\t"
+      "cmpl %%edx, %%eax\n\t"
+      "jge 5f\n"
+      // The polygon's slope: at most 2^26 either way (its bits).
+      "6:\n\t"
+      "fildl %c[num](%%ebx)\n\t"
+      "fidivl %c[den](%%ebx)\n\t"
+      "fiadds %c[x](%%ebx)\n\t"
+      "fldl %c[across](%%esi)\n\t"
+      "movl %c[across]+4(%%esi), %%eax\n\t"
+      "cmpw $-1, %c[x](%%ebx)\n\t"
+      "jl 7f\n\t"
+      "movl %%eax, %%edx\n\t"
+      "andl $0x7FFFFFFF, %%edx\n\t"
+      "cmpl $0x41900000, %%edx\n\t"
+      "jb 10f\n\t"
+      "ja 7f\n\t"
+      "cmpl $0, %c[across](%%esi)\n\t"
+      "je 10f\n"
+      // Not Quick at once: (First + 4 - From) |UAcross| at most 2^28, else
+      // the call ends (UAcross, From popped).
+      "7:\n\t"
+      "pushl %%eax\n\t"
+      "leal 4(%%ecx), %%edx\n\t"
+      "pushl %%edx\n\t"
+      "fildl (%%esp)\n\t"
+      "fsub %%st(2), %%st\n\t"
+      "fld %%st(1)\n\t"
+      "fabs\n\t"
+      "fmulp %%st, %%st(1)\n\t"
+      "movl $0x10000000, (%%esp)\n\t"
+      "ficompl (%%esp)\n\t"
+      "fnstsw %%ax\n\t"
+      "sahf\n\t"
+      "popl %%edx\n\t"
+      "popl %%eax\n\t"
+      "jbe 10f\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "jmp 9f\n"
+      "5:\n\t"
+      "fildl %c[num](%%ebx)\n\t"
+      "fidivl %c[den](%%ebx)\n\t"
+      "fiadds %c[x](%%ebx)\n\t"
+      "fildl %c[num](%%edi)\n\t"
+      "fidivl %c[den](%%edi)\n\t"
+      "fiadds %c[x](%%edi)\n\t"
+      "fsub %%st(1), %%st\n\t"
+      "movl %c[u](%%edi), %%eax\n\t"
+      "subl %c[u](%%ebx), %%eax\n\t"
+      "pushl %%eax\n\t"
+      "fidivrl (%%esp)\n\t"
+      "popl %%edx\n\t"
+      "cmpw $-1, %c[x](%%ebx)\n\t"
+      "jl 7b\n"
+      // The half of the slope's sign (EAX's sign bit), then UHalf, UAcross, From.
+      "10:\n\t"
+      "andl $0x80000000, %%eax\n\t"
+      "orl $0x3FE00000, %%eax\n\t"
+      "pushl %%eax\n\t"
+      "pushl $0\n\t"
+      "fldl (%%esp)\n\t"
+      "fld %%st(1)\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(1), %%st\n\t"
+      "fldcw %[Toward]\n\t"
+      "fistpl %c[pstep](%%esi)\n\t"
+      "fldcw %[Near]\n\t"
+      "movl %c[u](%%ebx), %%edi\n\t"
+      "leal 4(%%ecx), %%ebx\n"
+      "11:\n\t"
+      "movl %%ecx, %%edx\n\t"
+      "andl $3, %%edx\n\t"
+      "movl %%ecx, %c[start](%%esi,%%edx,4)\n\t"
+      "cmpl %c[pend](%%esi), %%ecx\n\t"
+      "jge 12f\n\t"
+      // x, UHalf, UAcross, From
+      "fildl %c[start](%%esi,%%edx,4)\n\t"
+      "fsub %%st(3), %%st\n\t"
+      "fmul %%st(2), %%st\n\t"
+      "fadd %%st(1), %%st\n\t"
+      "fldcw %[Toward]\n\t"
+      "fistpl %c[level](%%esi,%%edx,4)\n\t"
+      "fldcw %[Near]\n\t"
+      "addl %%edi, %c[level](%%esi,%%edx,4)\n"
+      "12:\n\t"
+      "incl %%ecx\n\t"
+      "cmpl %%ebx, %%ecx\n\t"
+      "jne 11b\n\t"
+      "addl $8, %%esp\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      // The step below 2^24 either way, each plane's levels in the ramp.
+      "movl %c[pstep](%%esi), %%eax\n\t"
+      "leal 0x1000000(%%eax), %%edx\n\t"
+      "cmpl $0x1FFFFFF, %%edx\n\t"
+      "ja 9f\n\t"
+      "xorl %%ecx, %%ecx\n"
+      "13:\n\t"
+      "movl %c[pend](%%esi), %%edx\n\t"
+      "subl %c[start](%%esi,%%ecx,4), %%edx\n\t"
+      "jle 14f\n\t"
+      "decl %%edx\n\t"
+      "shrl $2, %%edx\n\t"
+      "imull %%eax, %%edx\n\t"
+      "movl %c[level](%%esi,%%ecx,4), %%ebx\n\t"
+      "cmpl %c[high](%%esi), %%ebx\n\t"
+      "jae 9f\n\t"
+      "addl %%ebx, %%edx\n\t"
+      "cmpl %c[high](%%esi), %%edx\n\t"
+      "jae 9f\n"
+      "14:\n\t"
+      "incl %%ecx\n\t"
+      "cmpl $4, %%ecx\n\t"
+      "jne 13b\n\t"
+      // The planes.
+      "movl %%eax, %%ecx\n\t"
+      "shll $4, %%ecx\n\t"
+      "pushl %%ebp\n\t"
+      "pushl %%ecx\n\t"
+      "addl %%ecx, %%ecx\n\t"
+      "pushl $-4\n"
+      "15:\n\t"
+      "movl (%%esp), %%ebp\n\t"
+      "movl 16+%c[start](%%esi,%%ebp,4), %%edi\n\t"
+      "movl %c[pend](%%esi), %%edx\n\t"
+      "subl %%edi, %%edx\n\t"
+      "jle 17f\n\t"
+      "decl %%edx\n\t"
+      "shrl $2, %%edx\n\t"
+      "movl 16+%c[level](%%esi,%%ebp,4), %%ebx\n\t"
+      "movw 8+%c[words](%%esi,%%ebp,2), %%ax\n\t"
+      "leal 1(%%edx), %%ebp\n\t"
+      "movw %c[port](%%esi), %%dx\n\t"
+      "outw %%ax, %%dx\n\t"
+      "shrl $2, %%edi\n\t"
+      "addw %c[offset](%%esi), %%di\n\t"
+      "shll $4, %%ebx\n\t"
+      "addl %c[base](%%esi), %%ebx\n\t"
+      "movl %%ebx, %%edx\n\t"
+      "addl 4(%%esp), %%ebx\n\t"
+      "movl %%ebp, %%eax\n\t"
+      "shrl $2, %%eax\n\t"
+      "jz 16f\n\t"
+      "negl %%eax\n\t"
+      "shll $16, %%eax\n\t"
+      "orl %%eax, %%edi\n"
+      "18:\n\t" PC_LEVEL_PAIR("") PC_LEVEL_PAIR("2")
+      "addl $0x10004, %%edi\n\t"
+      "jnc 18b\n"
+      "16:\n\t"
+      "testw $2, %%bp\n\t"
+      "jz 19f\n\t" PC_LEVEL_PAIR("")
+      "addw $2, %%di\n"
+      "19:\n\t"
+      "testw $1, %%bp\n\t"
+      "jz 17f\n\t"
+      "shldl $8, %%edx, %%eax\n\t"
+      "movb %%al, %%fs:(%%di)\n"
+      "17:\n\t"
+      "incl (%%esp)\n\t"
+      "jnz 15b\n\t"
+      "addl $8, %%esp\n\t"
+      "popl %%ebp\n"
+      // Both sides a row down, then the row's offset.
+      "8:\n\t"
+      "movl %%esi, %%ebx\n"
+      "20:\n\t"
+      "movw %c[xstep](%%ebx), %%ax\n\t"
+      "addw %%ax, %c[x](%%ebx)\n\t"
+      "movl %c[num](%%ebx), %%eax\n\t"
+      "addl %c[numstep](%%ebx), %%eax\n\t"
+      "cmpl %c[den](%%ebx), %%eax\n\t"
+      "jl 21f\n\t"
+      "subl %c[den](%%ebx), %%eax\n\t"
+      "incw %c[x](%%ebx)\n"
+      "21:\n\t"
+      "movl %%eax, %c[num](%%ebx)\n\t"
+      "movl %c[whole](%%ebx), %%eax\n\t"
+      "addl %%eax, %c[u](%%ebx)\n\t"
+      "movl %c[rest](%%ebx), %%eax\n\t"
+      "addl %c[part](%%ebx), %%eax\n\t"
+      "js 22f\n\t"
+      "subl %c[twice](%%ebx), %%eax\n\t"
+      "incl %c[u](%%ebx)\n"
+      "22:\n\t"
+      "movl %%eax, %c[rest](%%ebx)\n\t"
+      "addl %[side], %%ebx\n\t"
+      "leal %c[side]+%c[side](%%esi), %%eax\n\t"
+      "cmpl %%eax, %%ebx\n\t"
+      "jne 20b\n\t"
+      "movw %c[pitch](%%esi), %%ax\n\t"
+      "addw %%ax, %c[offset](%%esi)\n\t"
+      "decl %%ebp\n\t"
+      "jnz 1b\n"
+      "9:\n\t"
+      "popl %%eax\n\t"
+      "subl %%ebp, %%eax\n\t"
+      "popl %%ebp"
+      : "+a"(Done), "+c"(Count)
+      : "S"(Rows), [side] "i"(sizeof(LEVELSIDE)), [num] PC_SIDE(Numerator),
+        [numstep] PC_SIDE(NumeratorStep), [den] PC_SIDE(Denominator), [u] PC_SIDE(U),
+        [rest] PC_SIDE(Rest), [whole] PC_SIDE(Whole), [part] PC_SIDE(Part),
+        [twice] PC_SIDE(Twice), [x] PC_SIDE(X), [xstep] PC_SIDE(XStep),
+        [across] PC_ROWS(Across), [offset] PC_ROWS(Offset), [pitch] PC_ROWS(Pitch),
+        [width] PC_ROWS(Width), [start] PC_ROWS(Start), [level] PC_ROWS(Level),
+        [port] PC_PLANES(Port), [pend] PC_PLANES(End), [high] PC_PLANES(High),
+        [pstep] PC_PLANES(Step), [base] PC_PLANES(Base), [words] PC_PLANES(Words),
+        [Toward] "m"(RoundWords[1]), [Near] "m"(RoundWords[0])
+      : "ebx", "edx", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)",
+        "st(6)", "st(7)");
+  return static_cast<int32_t>(Done);
+}
+#undef PC_SIDE
+#undef PC_ROWS
+#undef PC_PLANES
+#undef PC_LEVEL_PAIR
 
 // BIOS and DOS services may change any 16-bit register they do not return
 // a result in (some video BIOSes change BP, SI and DI), so every call saves
