@@ -908,44 +908,77 @@ inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
 }
 
 // A run of shaded rows (pc.h) in one routine, ESI the rows' description
-// throughout, EBP the rows left (the count at (%%esp) under it). A row's
-// columns: EBX the left side, EDI the right, ECX First, EDX End. Whether
-// the row's slope is its own (Own) in integers, and so whether it is Quick,
-// before the 387 is loaded; then the left crossing (From), the slope
-// ((right U - left U) / (To - From), or Across), its half of the slope's
-// sign pushed as a double, the step and the planes' first levels as
-// LevelStarts makes them, the 387 emptied, then the checks of the step and
-// of every plane's first and last level. Only then the planes, as in
-// FarLevelPlanes without its checks (16 Step at 4(%%esp), the plane less 4
-// at (%%esp), ECX the two steps), and both sides' steps. EAX ends as the
-// rows done. Every 387 register is declared clobbered.
-#define PC_SIDE(field) "i"(offsetof(LEVELSIDE, field))
+// throughout, EBP the rows left. A row's columns: EBX the left side, EDI
+// the right, ECX First, EDX End. Whether the row's slope is its own (Own)
+// in integers; then the left crossing (From), the slope ((right U - left
+// U) / (To - From), or Across), and EDI 1 where the row needs Held (not
+// Quick), else 0. On the 387 from the top: UHalf and Held's limit of the
+// slope's sign (HF, +-2^28, both pushed as doubles from the sign), the
+// slope and From; the step and the planes' first levels as LevelStarts
+// makes them, each product held (PC_HELD) where EDI says so. Then the
+// planes: 16 Step at 4(%%esp), the plane less 4 at (%%esp), High at
+// 8(%%esp) (0 where the step is not small, so that every plane takes the
+// clamp), ECX the two steps; each plane's port write, then its run as in
+// FarLevelPlanes where its levels lie in the ramp, else a byte a pixel,
+// clamped. Between rows both sides' steps. Every 387 register is declared
+// clobbered.
+// A side's fields at these offsets (the routine's operands are too many
+// for one each).
+#define PC_SIDE_X "0"
+#define PC_SIDE_XSTEP "2"
+#define PC_SIDE_NUM "4"
+#define PC_SIDE_NUMSTEP "8"
+#define PC_SIDE_DEN "12"
+#define PC_SIDE_U "16"
+#define PC_SIDE_REST "20"
+#define PC_SIDE_WHOLE "24"
+#define PC_SIDE_PART "28"
+#define PC_SIDE_TWICE "32"
+static_assert(offsetof(LEVELSIDE, X) == 0 && offsetof(LEVELSIDE, XStep) == 2 &&
+                  offsetof(LEVELSIDE, Numerator) == 4 && offsetof(LEVELSIDE, NumeratorStep) == 8 &&
+                  offsetof(LEVELSIDE, Denominator) == 12 && offsetof(LEVELSIDE, U) == 16 &&
+                  offsetof(LEVELSIDE, Rest) == 20 && offsetof(LEVELSIDE, Whole) == 24 &&
+                  offsetof(LEVELSIDE, Part) == 28 && offsetof(LEVELSIDE, Twice) == 32,
+              "the offsets FarLevelRows uses");
 #define PC_ROWS(field) "i"(offsetof(LEVELROWS, field))
 #define PC_PLANES(field) "i"(offsetof(LEVELROWS, Planes) + offsetof(LEVELPLANES, field))
-inline int32_t FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
-  uint32_t Done = Segment;
+// The product on top (v, then HF) held to HF's magnitude where EDI is not 0.
+#define PC_HELD(to)                                                                                \
+  "testl %%edi, %%edi\n\t"                                                                         \
+  "jz " to "f\n\t"                                                                                 \
+  "fld %%st(0)\n\t"                                                                                \
+  "fabs\n\t"                                                                                       \
+  "fld %%st(2)\n\t"                                                                                \
+  "fabs\n\t"                                                                                       \
+  "fcompp\n\t"                                                                                     \
+  "fnstsw %%ax\n\t"                                                                                \
+  "sahf\n\t"                                                                                       \
+  "jae " to "f\n\t"                                                                                \
+  "fstp %%st(0)\n\t"                                                                               \
+  "fld %%st(0)\n" to ":\n\t"
+inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
+  uint32_t Scratch = Segment;
   __asm__ volatile(
       "pushl %%ebp\n\t"
       "movw %%ax, %%fs\n\t"
-      "movl %%ecx, %%ebp\n\t"
-      "pushl %%ecx\n"
+      "movl %%ecx, %%ebp\n"
       "1:\n\t"
-      "movw %c[x](%%esi), %%ax\n\t"
-      "andw %c[side]+%c[x](%%esi), %%ax\n\t"
-      "js 8f\n\t"
       "movl %%esi, %%ebx\n\t"
       "leal %c[side](%%esi), %%edi\n\t"
-      "movswl %c[x](%%ebx), %%ecx\n\t"
-      "cmpl $1, %c[num](%%ebx)\n\t"
+      "movswl " PC_SIDE_X "(%%ebx), %%ecx\n\t"
+      "cmpl $1, " PC_SIDE_NUM "(%%ebx)\n\t"
       "sbbl $-1, %%ecx\n\t"
-      "movswl %c[x](%%edi), %%edx\n\t"
-      "cmpl $1, %c[num](%%edi)\n\t"
+      "movswl " PC_SIDE_X "(%%edi), %%edx\n\t"
+      "cmpl $1, " PC_SIDE_NUM "(%%edi)\n\t"
       "sbbl $-1, %%edx\n\t"
       "cmpl %%edx, %%ecx\n\t"
       "jle 2f\n\t"
       "xchgl %%ecx, %%edx\n\t"
       "xchgl %%ebx, %%edi\n"
       "2:\n\t"
+      "movw " PC_SIDE_X "(%%ebx), %%ax\n\t"
+      "andw " PC_SIDE_X "(%%edi), %%ax\n\t"
+      "js 8f\n\t"
       "testl %%ecx, %%ecx\n\t"
       "jns 3f\n\t"
       "xorl %%ecx, %%ecx\n"
@@ -958,136 +991,111 @@ inline int32_t FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
       "jge 8f\n\t"
       "movl %%edx, %c[pend](%%esi)\n\t"
       // Own: the columns 2 apart or more, or 1 and the fractions in order.
-      "movswl %c[x](%%edi), %%eax\n\t"
-      "movswl %c[x](%%ebx), %%edx\n\t"
+      "movswl " PC_SIDE_X "(%%edi), %%eax\n\t"
+      "movswl " PC_SIDE_X "(%%ebx), %%edx\n\t"
       "subl %%edx, %%eax\n\t"
       "cmpl $1, %%eax\n\t"
       "jg 5f\n\t"
       "jne 6f\n\t"
-      "movl %c[num](%%edi), %%eax\n\t"
-      "imull %c[den](%%ebx), %%eax\n\t"
-      "movl %c[num](%%ebx), %%edx\n\t"
-      "imull %c[den](%%edi), %%edx\n\t"
+      "movl " PC_SIDE_NUM "(%%edi), %%eax\n\t"
+      "imull " PC_SIDE_DEN "(%%ebx), %%eax\n\t"
+      "movl " PC_SIDE_NUM "(%%ebx), %%edx\n\t"
+      "imull " PC_SIDE_DEN "(%%edi), %%edx\n\t"
       "cmpl %%edx, %%eax\n\t"
       "jge 5f\n"
-      // The polygon's slope: at most 2^26 either way (its bits).
+      // The polygon's slope: Quick where it is at most 2^26 either way (its
+      // bits) and the left side's X at least -1.
       "6:\n\t"
-      "fildl %c[num](%%ebx)\n\t"
-      "fidivl %c[den](%%ebx)\n\t"
-      "fiadds %c[x](%%ebx)\n\t"
+      "fildl " PC_SIDE_NUM "(%%ebx)\n\t"
+      "fidivl " PC_SIDE_DEN "(%%ebx)\n\t"
+      "fiadds " PC_SIDE_X "(%%ebx)\n\t"
       "fldl %c[across](%%esi)\n\t"
       "movl %c[across]+4(%%esi), %%eax\n\t"
-      "cmpw $-1, %c[x](%%ebx)\n\t"
-      "jl 7f\n\t"
       "movl %%eax, %%edx\n\t"
       "andl $0x7FFFFFFF, %%edx\n\t"
       "cmpl $0x41900000, %%edx\n\t"
-      "jb 10f\n\t"
-      "ja 7f\n\t"
+      "jb 7f\n\t"
+      "ja 24f\n\t"
       "cmpl $0, %c[across](%%esi)\n\t"
-      "je 10f\n"
-      // Not Quick at once: (First + 4 - From) |UAcross| at most 2^28, else
-      // the call ends (UAcross, From popped).
-      "7:\n\t"
-      "pushl %%eax\n\t"
-      "leal 4(%%ecx), %%edx\n\t"
-      "pushl %%edx\n\t"
-      "fildl (%%esp)\n\t"
-      "fsub %%st(2), %%st\n\t"
-      "fld %%st(1)\n\t"
-      "fabs\n\t"
-      "fmulp %%st, %%st(1)\n\t"
-      "movl $0x10000000, (%%esp)\n\t"
-      "ficompl (%%esp)\n\t"
-      "fnstsw %%ax\n\t"
-      "sahf\n\t"
-      "popl %%edx\n\t"
-      "popl %%eax\n\t"
-      "jbe 10f\n\t"
-      "fstp %%st(0)\n\t"
-      "fstp %%st(0)\n\t"
-      "jmp 9f\n"
+      "je 7f\n"
+      "24:\n\t"
+      "movl $1, %%edi\n\t"
+      "jmp 10f\n"
       "5:\n\t"
-      "fildl %c[num](%%ebx)\n\t"
-      "fidivl %c[den](%%ebx)\n\t"
-      "fiadds %c[x](%%ebx)\n\t"
-      "fildl %c[num](%%edi)\n\t"
-      "fidivl %c[den](%%edi)\n\t"
-      "fiadds %c[x](%%edi)\n\t"
+      "fildl " PC_SIDE_NUM "(%%ebx)\n\t"
+      "fidivl " PC_SIDE_DEN "(%%ebx)\n\t"
+      "fiadds " PC_SIDE_X "(%%ebx)\n\t"
+      "fildl " PC_SIDE_NUM "(%%edi)\n\t"
+      "fidivl " PC_SIDE_DEN "(%%edi)\n\t"
+      "fiadds " PC_SIDE_X "(%%edi)\n\t"
       "fsub %%st(1), %%st\n\t"
-      "movl %c[u](%%edi), %%eax\n\t"
-      "subl %c[u](%%ebx), %%eax\n\t"
+      "movl " PC_SIDE_U "(%%edi), %%eax\n\t"
+      "subl " PC_SIDE_U "(%%ebx), %%eax\n\t"
       "pushl %%eax\n\t"
       "fidivrl (%%esp)\n\t"
-      "popl %%edx\n\t"
-      "cmpw $-1, %c[x](%%ebx)\n\t"
-      "jl 7b\n"
-      // The half of the slope's sign (EAX's sign bit), then UHalf, UAcross, From.
+      "popl %%edx\n"
+      "7:\n\t"
+      "xorl %%edi, %%edi\n\t"
+      "cmpw $-1, " PC_SIDE_X "(%%ebx)\n\t"
+      "jge 10f\n\t"
+      "incl %%edi\n"
+      // The slope's sign in EAX's top bit: HF, UHalf, UAcross, From.
       "10:\n\t"
       "andl $0x80000000, %%eax\n\t"
-      "orl $0x3FE00000, %%eax\n\t"
+      "movl %%eax, %%edx\n\t"
+      "orl $0x41B00000, %%eax\n\t"
+      "orl $0x3FE00000, %%edx\n\t"
       "pushl %%eax\n\t"
       "pushl $0\n\t"
+      "pushl %%edx\n\t"
+      "pushl $0\n\t"
       "fldl (%%esp)\n\t"
-      "fld %%st(1)\n\t"
+      "fldl 8(%%esp)\n\t"
+      "addl $16, %%esp\n\t"
+      "fld %%st(2)\n\t"
       "fadd %%st(0), %%st\n\t"
-      "fadd %%st(0), %%st\n\t"
-      "fadd %%st(1), %%st\n\t"
+      "fadd %%st(0), %%st\n\t" PC_HELD("26") "fadd %%st(2), %%st\n\t"
       "fldcw %[Toward]\n\t"
       "fistpl %c[pstep](%%esi)\n\t"
       "fldcw %[Near]\n\t"
-      "movl %c[u](%%ebx), %%edi\n\t"
-      "leal 4(%%ecx), %%ebx\n"
+      "leal 4(%%ecx), %%eax\n\t"
+      "pushl %%eax\n"
       "11:\n\t"
       "movl %%ecx, %%edx\n\t"
       "andl $3, %%edx\n\t"
       "movl %%ecx, %c[start](%%esi,%%edx,4)\n\t"
       "cmpl %c[pend](%%esi), %%ecx\n\t"
       "jge 12f\n\t"
-      // x, UHalf, UAcross, From
+      // x, HF, UHalf, UAcross, From
       "fildl %c[start](%%esi,%%edx,4)\n\t"
-      "fsub %%st(3), %%st\n\t"
-      "fmul %%st(2), %%st\n\t"
-      "fadd %%st(1), %%st\n\t"
+      "fsub %%st(4), %%st\n\t"
+      "fmul %%st(3), %%st\n\t" PC_HELD("27") "fadd %%st(2), %%st\n\t"
       "fldcw %[Toward]\n\t"
       "fistpl %c[level](%%esi,%%edx,4)\n\t"
       "fldcw %[Near]\n\t"
-      "addl %%edi, %c[level](%%esi,%%edx,4)\n"
+      "movl " PC_SIDE_U "(%%ebx), %%eax\n\t"
+      "addl %%eax, %c[level](%%esi,%%edx,4)\n"
       "12:\n\t"
       "incl %%ecx\n\t"
-      "cmpl %%ebx, %%ecx\n\t"
+      "cmpl (%%esp), %%ecx\n\t"
       "jne 11b\n\t"
-      "addl $8, %%esp\n\t"
+      "popl %%eax\n\t"
       "fstp %%st(0)\n\t"
       "fstp %%st(0)\n\t"
       "fstp %%st(0)\n\t"
-      // The step below 2^24 either way, each plane's levels in the ramp.
-      "movl %c[pstep](%%esi), %%eax\n\t"
-      "leal 0x1000000(%%eax), %%edx\n\t"
-      "cmpl $0x1FFFFFF, %%edx\n\t"
-      "ja 9f\n\t"
-      "xorl %%ecx, %%ecx\n"
-      "13:\n\t"
-      "movl %c[pend](%%esi), %%edx\n\t"
-      "subl %c[start](%%esi,%%ecx,4), %%edx\n\t"
-      "jle 14f\n\t"
-      "decl %%edx\n\t"
-      "shrl $2, %%edx\n\t"
-      "imull %%eax, %%edx\n\t"
-      "movl %c[level](%%esi,%%ecx,4), %%ebx\n\t"
-      "cmpl %c[high](%%esi), %%ebx\n\t"
-      "jae 9f\n\t"
-      "addl %%ebx, %%edx\n\t"
-      "cmpl %c[high](%%esi), %%edx\n\t"
-      "jae 9f\n"
-      "14:\n\t"
-      "incl %%ecx\n\t"
-      "cmpl $4, %%ecx\n\t"
-      "jne 13b\n\t"
+      "fstp %%st(0)\n\t"
       // The planes.
+      "movl %c[pstep](%%esi), %%eax\n\t"
       "movl %%eax, %%ecx\n\t"
       "shll $4, %%ecx\n\t"
+      "leal 0x1000000(%%eax), %%edx\n\t"
+      "cmpl $0x1FFFFFF, %%edx\n\t"
+      "movl %c[high](%%esi), %%edx\n\t"
+      "jbe 13f\n\t"
+      "xorl %%edx, %%edx\n"
+      "13:\n\t"
       "pushl %%ebp\n\t"
+      "pushl %%edx\n\t"
       "pushl %%ecx\n\t"
       "addl %%ecx, %%ecx\n\t"
       "pushl $-4\n"
@@ -1102,10 +1110,18 @@ inline int32_t FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
       "movl 16+%c[level](%%esi,%%ebp,4), %%ebx\n\t"
       "movw 8+%c[words](%%esi,%%ebp,2), %%ax\n\t"
       "leal 1(%%edx), %%ebp\n\t"
+      "pushl %%edx\n\t"
       "movw %c[port](%%esi), %%dx\n\t"
       "outw %%ax, %%dx\n\t"
+      "popl %%eax\n\t"
+      "imull %c[pstep](%%esi), %%eax\n\t"
+      "addl %%ebx, %%eax\n\t"
       "shrl $2, %%edi\n\t"
       "addw %c[offset](%%esi), %%di\n\t"
+      "cmpl 8(%%esp), %%eax\n\t"
+      "jae 23f\n\t"
+      "cmpl 8(%%esp), %%ebx\n\t"
+      "jae 23f\n\t"
       "shll $4, %%ebx\n\t"
       "addl %c[base](%%esi), %%ebx\n\t"
       "movl %%ebx, %%edx\n\t"
@@ -1116,73 +1132,98 @@ inline int32_t FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
       "negl %%eax\n\t"
       "shll $16, %%eax\n\t"
       "orl %%eax, %%edi\n"
-      "18:\n\t" PC_LEVEL_PAIR("") PC_LEVEL_PAIR("2")
+      "18:\n\t" PC_LEVEL_PAIR() PC_LEVEL_PAIR("2")
       "addl $0x10004, %%edi\n\t"
       "jnc 18b\n"
       "16:\n\t"
       "testw $2, %%bp\n\t"
-      "jz 19f\n\t" PC_LEVEL_PAIR("")
+      "jz 19f\n\t" PC_LEVEL_PAIR()
       "addw $2, %%di\n"
       "19:\n\t"
       "testw $1, %%bp\n\t"
       "jz 17f\n\t"
       "shldl $8, %%edx, %%eax\n\t"
-      "movb %%al, %%fs:(%%di)\n"
+      "movb %%al, %%fs:(%%di)\n\t"
+      "jmp 17f\n"
+      // A plane with the clamp: a byte a pixel.
+      "23:\n\t"
+      "movl %c[pstep](%%esi), %%edx\n"
+      "28:\n\t"
+      "movl %%ebx, %%eax\n\t"
+      "sarl $20, %%eax\n\t"
+      "jns 29f\n\t"
+      "xorl %%eax, %%eax\n"
+      "29:\n\t"
+      "cmpl %c[darkest](%%esi), %%eax\n\t"
+      "jle 30f\n\t"
+      "movl %c[darkest](%%esi), %%eax\n"
+      "30:\n\t"
+      "addb %c[base]+3(%%esi), %%al\n\t"
+      "movb %%al, %%fs:(%%di)\n\t"
+      "incw %%di\n\t"
+      "addl %%edx, %%ebx\n\t"
+      "decl %%ebp\n\t"
+      "jnz 28b\n"
       "17:\n\t"
       "incl (%%esp)\n\t"
       "jnz 15b\n\t"
-      "addl $8, %%esp\n\t"
+      "addl $12, %%esp\n\t"
       "popl %%ebp\n"
       // Both sides a row down, then the row's offset.
       "8:\n\t"
+      "decl %%ebp\n\t"
+      "jz 9f\n\t"
       "movl %%esi, %%ebx\n"
       "20:\n\t"
-      "movw %c[xstep](%%ebx), %%ax\n\t"
-      "addw %%ax, %c[x](%%ebx)\n\t"
-      "movl %c[num](%%ebx), %%eax\n\t"
-      "addl %c[numstep](%%ebx), %%eax\n\t"
-      "cmpl %c[den](%%ebx), %%eax\n\t"
+      "movw " PC_SIDE_XSTEP "(%%ebx), %%ax\n\t"
+      "addw %%ax, " PC_SIDE_X "(%%ebx)\n\t"
+      "movl " PC_SIDE_NUM "(%%ebx), %%eax\n\t"
+      "addl " PC_SIDE_NUMSTEP "(%%ebx), %%eax\n\t"
+      "cmpl " PC_SIDE_DEN "(%%ebx), %%eax\n\t"
       "jl 21f\n\t"
-      "subl %c[den](%%ebx), %%eax\n\t"
-      "incw %c[x](%%ebx)\n"
+      "subl " PC_SIDE_DEN "(%%ebx), %%eax\n\t"
+      "incw " PC_SIDE_X "(%%ebx)\n"
       "21:\n\t"
-      "movl %%eax, %c[num](%%ebx)\n\t"
-      "movl %c[whole](%%ebx), %%eax\n\t"
-      "addl %%eax, %c[u](%%ebx)\n\t"
-      "movl %c[rest](%%ebx), %%eax\n\t"
-      "addl %c[part](%%ebx), %%eax\n\t"
+      "movl %%eax, " PC_SIDE_NUM "(%%ebx)\n\t"
+      "movl " PC_SIDE_WHOLE "(%%ebx), %%eax\n\t"
+      "addl %%eax, " PC_SIDE_U "(%%ebx)\n\t"
+      "movl " PC_SIDE_REST "(%%ebx), %%eax\n\t"
+      "addl " PC_SIDE_PART "(%%ebx), %%eax\n\t"
       "js 22f\n\t"
-      "subl %c[twice](%%ebx), %%eax\n\t"
-      "incl %c[u](%%ebx)\n"
+      "subl " PC_SIDE_TWICE "(%%ebx), %%eax\n\t"
+      "incl " PC_SIDE_U "(%%ebx)\n"
       "22:\n\t"
-      "movl %%eax, %c[rest](%%ebx)\n\t"
+      "movl %%eax, " PC_SIDE_REST "(%%ebx)\n\t"
       "addl %[side], %%ebx\n\t"
       "leal %c[side]+%c[side](%%esi), %%eax\n\t"
       "cmpl %%eax, %%ebx\n\t"
       "jne 20b\n\t"
       "movw %c[pitch](%%esi), %%ax\n\t"
       "addw %%ax, %c[offset](%%esi)\n\t"
-      "decl %%ebp\n\t"
-      "jnz 1b\n"
+      "jmp 1b\n"
       "9:\n\t"
-      "popl %%eax\n\t"
-      "subl %%ebp, %%eax\n\t"
       "popl %%ebp"
-      : "+a"(Done), "+c"(Count)
-      : "S"(Rows), [side] "i"(sizeof(LEVELSIDE)), [num] PC_SIDE(Numerator),
-        [numstep] PC_SIDE(NumeratorStep), [den] PC_SIDE(Denominator), [u] PC_SIDE(U),
-        [rest] PC_SIDE(Rest), [whole] PC_SIDE(Whole), [part] PC_SIDE(Part),
-        [twice] PC_SIDE(Twice), [x] PC_SIDE(X), [xstep] PC_SIDE(XStep),
+      : "+a"(Scratch), "+c"(Count)
+      : "S"(Rows), [side] "i"(sizeof(LEVELSIDE)),
         [across] PC_ROWS(Across), [offset] PC_ROWS(Offset), [pitch] PC_ROWS(Pitch),
-        [width] PC_ROWS(Width), [start] PC_ROWS(Start), [level] PC_ROWS(Level),
-        [port] PC_PLANES(Port), [pend] PC_PLANES(End), [high] PC_PLANES(High),
-        [pstep] PC_PLANES(Step), [base] PC_PLANES(Base), [words] PC_PLANES(Words),
-        [Toward] "m"(RoundWords[1]), [Near] "m"(RoundWords[0])
+        [width] PC_ROWS(Width), [darkest] PC_ROWS(Darkest), [start] PC_ROWS(Start),
+        [level] PC_ROWS(Level), [port] PC_PLANES(Port), [pend] PC_PLANES(End),
+        [high] PC_PLANES(High), [pstep] PC_PLANES(Step), [base] PC_PLANES(Base),
+        [words] PC_PLANES(Words), [Toward] "m"(RoundWords[1]), [Near] "m"(RoundWords[0])
       : "ebx", "edx", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)",
         "st(6)", "st(7)");
-  return static_cast<int32_t>(Done);
 }
-#undef PC_SIDE
+#undef PC_HELD
+#undef PC_SIDE_X
+#undef PC_SIDE_XSTEP
+#undef PC_SIDE_NUM
+#undef PC_SIDE_NUMSTEP
+#undef PC_SIDE_DEN
+#undef PC_SIDE_U
+#undef PC_SIDE_REST
+#undef PC_SIDE_WHOLE
+#undef PC_SIDE_PART
+#undef PC_SIDE_TWICE
 #undef PC_ROWS
 #undef PC_PLANES
 #undef PC_LEVEL_PAIR

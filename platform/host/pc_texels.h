@@ -137,55 +137,64 @@ inline int32_t FarLevelPlanes(uint16_t Segment, const LEVELPLANES *Row, int32_t 
   return 4;
 }
 
-// A run of shaded rows: each row as pc.h says, then both sides' steps.
-inline int32_t FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
-  LEVELPLANES Planes = Rows->Planes;
-  Planes.Start = Rows->Start;
-  Planes.Level = Rows->Level;
-  for (int32_t Done = 0; Done < Count; ++Done) {
+// A run of shaded rows: each row as pc.h says (Held throughout), then
+// both sides' steps.
+inline double HeldLevel(double v) {
+  const double FAR = 268435456.0;
+  return v < -FAR ? -FAR : v > FAR ? FAR : v;
+}
+inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
+  const LEVELPLANES &Planes = Rows->Planes;
+  for (;;) {
     const LEVELSIDE *Left = &Rows->Sides[0], *Right = &Rows->Sides[1];
-    if ((Left->X & Right->X) >= 0) {
-      int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
-      if (XLeft > XRight) {
-        const LEVELSIDE *Swap = Left;
-        Left = Right;
-        Right = Swap;
-        const int32_t Column = XLeft;
-        XLeft = XRight;
-        XRight = Column;
+    int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
+    if (XLeft > XRight) {
+      const LEVELSIDE *Swap = Left;
+      Left = Right;
+      Right = Swap;
+      const int32_t Column = XLeft;
+      XLeft = XRight;
+      XRight = Column;
+    }
+    const int32_t First = XLeft < 0 ? 0 : XLeft;
+    const int32_t End = XRight > Rows->Width ? Rows->Width : XRight;
+    if ((Left->X & Right->X) >= 0 && First < End) {
+      const double From = Crossing(Left->X, Left->Numerator, Left->Denominator);
+      const double To = Crossing(Right->X, Right->Numerator, Right->Denominator);
+      const int32_t Columns = Right->X - Left->X;
+      const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
+                                                            Left->Numerator * Right->Denominator);
+      const double UAcross =
+          Own ? static_cast<double>(Right->U - Left->U) / (To - From) : Rows->Across;
+      const double UHalf = UAcross < 0 ? -0.5 : 0.5;
+      const int32_t Step = Truncate(HeldLevel(4 * UAcross) + UHalf);
+      for (int32_t x = First; x < First + 4; ++x) {
+        Rows->Start[x & 3] = x;
+        if (x < End)
+          Rows->Level[x & 3] = Left->U + Truncate(HeldLevel((x - From) * UAcross) + UHalf);
       }
-      const int32_t First = XLeft < 0 ? 0 : XLeft;
-      const int32_t End = XRight > Rows->Width ? Rows->Width : XRight;
-      if (First < End) {
-        const double From = Crossing(Left->X, Left->Numerator, Left->Denominator);
-        const double To = Crossing(Right->X, Right->Numerator, Right->Denominator);
-        const int32_t Columns = Right->X - Left->X;
-        const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
-                                                              Left->Numerator * Right->Denominator);
-        const double UAcross =
-            Own ? static_cast<double>(Right->U - Left->U) / (To - From) : Rows->Across;
-        const double QUARTER = 67108864.0, FAR = 268435456.0;
-        if ((Left->X < -1 || (!Own && (UAcross > QUARTER || UAcross < -QUARTER))) &&
-            !((First + 4 - From) * (UAcross < 0 ? -UAcross : UAcross) <= FAR))
-          return Done;
-        const double UHalf = UAcross < 0 ? -0.5 : 0.5;
-        int32_t Step;
-        LevelStarts(First, End, From, UAcross, UHalf, Left->U, Rows->Start, Rows->Level, &Step);
-        const uint32_t SMALL = 1u << 24;
-        if (static_cast<uint32_t>(Step) + SMALL >= 2 * SMALL) return Done;
-        for (int32_t k = 0; k < 4; ++k) {
-          if (Rows->Start[k] >= End) continue;
-          const uint32_t Steps = static_cast<uint32_t>((End - 1 - Rows->Start[k]) >> 2);
-          const uint32_t Level = static_cast<uint32_t>(Rows->Level[k]);
-          if (Level >= Planes.High || Level + Steps * static_cast<uint32_t>(Step) >= Planes.High)
-            return Done;
+      const uint32_t SMALL = 1u << 24;
+      const bool Small = static_cast<uint32_t>(Step) + SMALL < 2 * SMALL;
+      for (int32_t k = 0; k < 4; ++k) {
+        if (Rows->Start[k] >= End) continue;
+        const int32_t Pixels = ((End - 1 - Rows->Start[k]) >> 2) + 1;
+        uint16_t At = static_cast<uint16_t>(Rows->Offset + (Rows->Start[k] >> 2));
+        uint32_t Level = static_cast<uint32_t>(Rows->Level[k]);
+        const uint32_t Steps = static_cast<uint32_t>(Step);
+        Out16(Planes.Port, Planes.Words[k]);
+        if (Small && Level < Planes.High &&
+            Level + static_cast<uint32_t>(Pixels - 1) * Steps < Planes.High) {
+          FarLevels(Segment, At, Pixels, 16 * Level + Planes.Base, 16 * Steps);
+          continue;
         }
-        Planes.Offset = Rows->Offset;
-        Planes.End = End;
-        Planes.Step = Step;
-        FarLevelPlanes(Segment, &Planes, 0);
+        for (int32_t i = 0; i < Pixels; ++i, Level += Steps, At = static_cast<uint16_t>(At + 1)) {
+          int32_t Whole = static_cast<int32_t>(Level) >> 20;
+          Whole = Whole < 0 ? 0 : Whole > Rows->Darkest ? Rows->Darkest : Whole;
+          Poke8(Segment, At, static_cast<uint8_t>((Planes.Base >> 24) + static_cast<uint32_t>(Whole)));
+        }
       }
     }
+    if (--Count == 0) return;
     for (LEVELSIDE &Side : Rows->Sides) {
       Side.X = static_cast<int16_t>(Side.X + Side.XStep);
       Side.Numerator += Side.NumeratorStep;
@@ -202,7 +211,6 @@ inline int32_t FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
     }
     Rows->Offset = static_cast<uint16_t>(Rows->Offset + Rows->Pitch);
   }
-  return Count;
 }
 
 // The steps are summed as unsigned values: a step past the last pixel's

@@ -21,13 +21,6 @@ const int32_t LEVEL_SHIFT = 16 + 4;
 // A page's row y starts at plane offset 80 y (mode.h).
 const uint16_t ROW_BYTES = 80;
 
-// Both sides one row down, where both have two rows or more left on their
-// edges (else false, and nothing is stepped): the crossing as TexStepEdge
-// steps it, then the level (the side's U, stepped as TexStepWithin steps it:
-// no division).
-// The sides' V stays 0 (the ramp is a map one row high).
-__attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides) { return TexStepBoth<false>(Sides); }
-
 // A shaded polygon's rows: the span of the row in hand, and the
 // description of its four planes for the platform (pc::FarLevelPlanes),
 // whose fields but the row's own (its offset, end and step) hold for the
@@ -47,6 +40,7 @@ struct SHADEDROWS {
       : Darkest(Side->Keyed - 1), Base(static_cast<uint8_t>(Side->Shade)) {
     Run.Across = Side->UAcross;
     Run.Pitch = ROW_BYTES;
+    Run.Darkest = Darkest;
     Planes.Port = GRAPHICSMODE::MAPMASKPORT;
     Planes.High = static_cast<uint32_t>(Side->Keyed) << LEVEL_SHIFT;
     Planes.Base = static_cast<uint32_t>(Base) << 24;
@@ -119,13 +113,13 @@ __attribute__((always_inline)) inline void ShadeRow(GRAPHICSMODE &Mode, const ED
   }
 }
 
-// A run of rows from Row on where both sides stay on their edges (all but
-// the last row of the shorter edge, within the page), in one call of the
-// platform (pc::FarLevelRows): the sides' stepping fields copied in, the
-// run, and the fields that moved copied back. Each row is drawn as ShadeRow
-// draws it where the platform does it the common way (Quick, small steps,
-// every plane in the ramp); the first it cannot do it leaves to ShadeRow,
-// neither drawn nor stepped. The row after the run.
+// The rows from Row on while both sides stay on their edges (to the last
+// row of the shorter edge, within the page) in one call of the platform
+// (pc::FarLevelRows): the sides' stepping fields copied in, the run, and
+// the fields that moved copied back, the sides at the run's last row. Each
+// row as ShadeRow draws it: the platform's rows are TexSpanU's span and
+// ShadeRow's planes (the limits of HeldPlanes where a row needs them). The
+// row after the run.
 // The side's X to U and its U's remainder, step and part lie together in
 // both (EDGESCAN, pc::LEVELSIDE): three copies a side.
 static_assert(offsetof(EDGESCAN, U) - offsetof(EDGESCAN, X) == 16 &&
@@ -146,9 +140,8 @@ static_assert(offsetof(EDGESCAN, U) - offsetof(EDGESCAN, X) == 16 &&
 const size_t SIDE_TO_U = offsetof(EDGESCAN, U) + sizeof(int32_t) - offsetof(EDGESCAN, X);
 __attribute__((noinline)) int32_t LevelRows(const GRAPHICSMODE &Mode, EDGESCAN *Sides,
                                             pc::LEVELROWS &Run, int32_t Row) {
-  int32_t Count = (Sides[0].Rows < Sides[1].Rows ? Sides[0].Rows : Sides[1].Rows) - 1;
+  int32_t Count = Sides[0].Rows < Sides[1].Rows ? Sides[0].Rows : Sides[1].Rows;
   if (Count > Mode.Length - Row) Count = Mode.Length - Row;
-  if (Count <= 0) return Row;
   for (int32_t s = 0; s < 2; ++s) {
     memcpy(&Run.Sides[s].X, &Sides[s].X, SIDE_TO_U);
     memcpy(&Run.Sides[s].Rest, &Sides[s].UDown, sizeof(EDGESTEP));
@@ -156,15 +149,15 @@ __attribute__((noinline)) int32_t LevelRows(const GRAPHICSMODE &Mode, EDGESCAN *
   }
   Run.Offset = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[Row]);
   Run.Width = Mode.Width;
-  const int32_t Done = pc::FarLevelRows(pc::VIDEO_SEGMENT, &Run, Count);
+  pc::FarLevelRows(pc::VIDEO_SEGMENT, &Run, Count);
   for (int32_t s = 0; s < 2; ++s) {
     EDGESCAN &Side = Sides[s];
     memcpy(&Side.X, &Run.Sides[s].X, SIDE_TO_U);
     Side.UDown.Rest = Run.Sides[s].Rest;
-    Side.Rows = static_cast<int16_t>(Side.Rows - Done);
-    Side.Y = static_cast<int16_t>(Side.Y + Done);
+    Side.Rows = static_cast<int16_t>(Side.Rows - (Count - 1));
+    Side.Y = static_cast<int16_t>(Side.Y + (Count - 1));
   }
-  return Row + Done;
+  return Row + Count;
 }
 
 } // namespace
@@ -254,25 +247,19 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
   }
   // The rows above the page draw nothing: the sides go down to row 0 at once.
   if (Sides[0].Y < 0 && (!TexSkipTo(&Sides[0], 0) || !TexSkipTo(&Sides[1], 0))) return;
-  // Most rows stay on both sides' edges: stepped here, both sides a row
-  // down together (so that only the page's end is checked for the next),
-  // the rest by TexStepEdge, after which both sides must lie on the next
-  // row. A row whose crossings both lie left of column 0 has no pixel on
-  // the page (TexSpan's first pixel would lie at 0, its end at 0 or before).
-  // Runs of such rows go to the platform (LevelRows); a row it leaves, and
-  // the last row of an edge, are drawn and stepped here.
+  // Both sides a row down together: all but the last row of an edge by
+  // the platform's run (LevelRows), that one by TexStepEdge, after which
+  // both sides must lie on the next row. A row whose crossings both lie
+  // left of column 0 has no pixel on the page (TexSpan's first pixel would
+  // lie at 0, its end at 0 or before).
   SHADEDROWS Rows(&Sides[0]);
   int32_t Row = Sides[0].Y;
   if (Sides[1].Y != Row) return;
   for (;;) {
     if (Row >= Length) return;
     Row = LevelRows(*this, Sides, Rows.Run, Row);
-    if (Row >= Length) return;
-    if ((Sides[0].X & Sides[1].X) >= 0) ShadeRow(*this, &Sides[0], &Sides[1], Rows);
-    ++Row;
-    if (StepWithinBoth(Sides)) continue;
-    if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0 || Sides[0].Y != Row ||
-        Sides[1].Y != Row)
+    if (Row >= Length || TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0 ||
+        Sides[0].Y != Row || Sides[1].Y != Row)
       return;
   }
 }
