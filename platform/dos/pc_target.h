@@ -908,7 +908,8 @@ inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
 }
 
 // A run of shaded rows (pc.h) in one routine, ESI the rows' description
-// throughout, EBP the rows left. A row's columns: EBX the left side, EDI
+// throughout, EBP the rows left. A row with both sides left of the page
+// goes at once to the steps. A row's columns: EBX the left side, EDI
 // the right, ECX First, EDX End. Whether the row's slope is its own (Own)
 // in integers; then the left crossing (From), the slope ((right U - left
 // U) / (To - From), or Across), and EDI 1 where the row needs Held (not
@@ -963,6 +964,9 @@ inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
       "movw %%ax, %%fs\n\t"
       "movl %%ecx, %%ebp\n"
       "1:\n\t"
+      "movw " PC_SIDE_X "(%%esi), %%ax\n\t"
+      "andw %c[side]+" PC_SIDE_X "(%%esi), %%ax\n\t"
+      "js 8f\n\t"
       "movl %%esi, %%ebx\n\t"
       "leal %c[side](%%esi), %%edi\n\t"
       "movswl " PC_SIDE_X "(%%ebx), %%ecx\n\t"
@@ -976,9 +980,6 @@ inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
       "xchgl %%ecx, %%edx\n\t"
       "xchgl %%ebx, %%edi\n"
       "2:\n\t"
-      "movw " PC_SIDE_X "(%%ebx), %%ax\n\t"
-      "andw " PC_SIDE_X "(%%edi), %%ax\n\t"
-      "js 8f\n\t"
       "testl %%ecx, %%ecx\n\t"
       "jns 3f\n\t"
       "xorl %%ecx, %%ecx\n"
