@@ -957,6 +957,27 @@ static_assert(offsetof(LEVELSIDE, X) == 0 && offsetof(LEVELSIDE, XStep) == 2 &&
   "jae " to "f\n\t"                                                                                \
   "fstp %%st(0)\n\t"                                                                               \
   "fld %%st(0)\n" to ":\n\t"
+// One side a row down, its fields at Side plus the offsets above from ESI.
+#define PC_SIDE_STEP(Side, to)                                                                     \
+  "movw " Side PC_SIDE_XSTEP "(%%esi), %%ax\n\t"                                                  \
+  "addw %%ax, " Side PC_SIDE_X "(%%esi)\n\t"                                                      \
+  "movl " Side PC_SIDE_NUM "(%%esi), %%eax\n\t"                                                   \
+  "addl " Side PC_SIDE_NUMSTEP "(%%esi), %%eax\n\t"                                               \
+  "cmpl " Side PC_SIDE_DEN "(%%esi), %%eax\n\t"                                                   \
+  "jl 1" to "f\n\t"                                                                               \
+  "subl " Side PC_SIDE_DEN "(%%esi), %%eax\n\t"                                                   \
+  "incw " Side PC_SIDE_X "(%%esi)\n"                                                               \
+  "1" to ":\n\t"                                                                                  \
+  "movl %%eax, " Side PC_SIDE_NUM "(%%esi)\n\t"                                                   \
+  "movl " Side PC_SIDE_WHOLE "(%%esi), %%eax\n\t"                                                 \
+  "addl %%eax, " Side PC_SIDE_U "(%%esi)\n\t"                                                     \
+  "movl " Side PC_SIDE_REST "(%%esi), %%eax\n\t"                                                  \
+  "addl " Side PC_SIDE_PART "(%%esi), %%eax\n\t"                                                  \
+  "js 2" to "f\n\t"                                                                               \
+  "subl " Side PC_SIDE_TWICE "(%%esi), %%eax\n\t"                                                 \
+  "incl " Side PC_SIDE_U "(%%esi)\n"                                                               \
+  "2" to ":\n\t"                                                                                  \
+  "movl %%eax, " Side PC_SIDE_REST "(%%esi)\n\t"
 inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
   uint32_t Scratch = Segment;
   __asm__ volatile(
@@ -1111,15 +1132,14 @@ inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
       "movl 16+%c[level](%%esi,%%ebp,4), %%ebx\n\t"
       "movw 8+%c[words](%%esi,%%ebp,2), %%ax\n\t"
       "leal 1(%%edx), %%ebp\n\t"
-      "pushl %%edx\n\t"
-      "movw %c[port](%%esi), %%dx\n\t"
-      "outw %%ax, %%dx\n\t"
-      "popl %%eax\n\t"
-      "imull %c[pstep](%%esi), %%eax\n\t"
-      "addl %%ebx, %%eax\n\t"
+      "imull %c[pstep](%%esi), %%edx\n\t"
+      "addl %%ebx, %%edx\n\t"
       "shrl $2, %%edi\n\t"
       "addw %c[offset](%%esi), %%di\n\t"
-      "cmpl 8(%%esp), %%eax\n\t"
+      // The last level's check, its flags kept through the port write.
+      "cmpl 8(%%esp), %%edx\n\t"
+      "movw %c[port](%%esi), %%dx\n\t"
+      "outw %%ax, %%dx\n\t"
       "jae 23f\n\t"
       "cmpl 8(%%esp), %%ebx\n\t"
       "jae 23f\n\t"
@@ -1174,31 +1194,7 @@ inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
       "8:\n\t"
       "decl %%ebp\n\t"
       "jz 9f\n\t"
-      "movl %%esi, %%ebx\n"
-      "20:\n\t"
-      "movw " PC_SIDE_XSTEP "(%%ebx), %%ax\n\t"
-      "addw %%ax, " PC_SIDE_X "(%%ebx)\n\t"
-      "movl " PC_SIDE_NUM "(%%ebx), %%eax\n\t"
-      "addl " PC_SIDE_NUMSTEP "(%%ebx), %%eax\n\t"
-      "cmpl " PC_SIDE_DEN "(%%ebx), %%eax\n\t"
-      "jl 21f\n\t"
-      "subl " PC_SIDE_DEN "(%%ebx), %%eax\n\t"
-      "incw " PC_SIDE_X "(%%ebx)\n"
-      "21:\n\t"
-      "movl %%eax, " PC_SIDE_NUM "(%%ebx)\n\t"
-      "movl " PC_SIDE_WHOLE "(%%ebx), %%eax\n\t"
-      "addl %%eax, " PC_SIDE_U "(%%ebx)\n\t"
-      "movl " PC_SIDE_REST "(%%ebx), %%eax\n\t"
-      "addl " PC_SIDE_PART "(%%ebx), %%eax\n\t"
-      "js 22f\n\t"
-      "subl " PC_SIDE_TWICE "(%%ebx), %%eax\n\t"
-      "incl " PC_SIDE_U "(%%ebx)\n"
-      "22:\n\t"
-      "movl %%eax, " PC_SIDE_REST "(%%ebx)\n\t"
-      "addl %[side], %%ebx\n\t"
-      "leal %c[side]+%c[side](%%esi), %%eax\n\t"
-      "cmpl %%eax, %%ebx\n\t"
-      "jne 20b\n\t"
+      PC_SIDE_STEP("", "20") PC_SIDE_STEP("%c[side]+", "21")
       "movw %c[pitch](%%esi), %%ax\n\t"
       "addw %%ax, %c[offset](%%esi)\n\t"
       "jmp 1b\n"
@@ -1215,6 +1211,7 @@ inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
         "st(6)", "st(7)");
 }
 #undef PC_HELD
+#undef PC_SIDE_STEP
 #undef PC_SIDE_X
 #undef PC_SIDE_XSTEP
 #undef PC_SIDE_NUM
