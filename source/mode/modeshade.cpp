@@ -248,8 +248,9 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
   // The rows above the page draw nothing: the sides go down to row 0 at once.
   if (Sides[0].Y < 0 && (!TexSkipTo(&Sides[0], 0) || !TexSkipTo(&Sides[1], 0))) return;
   // Both sides a row down together: all but the last row of an edge by
-  // the platform's run (LevelRows), that one by TexStepEdge, after which
-  // both sides must lie on the next row. A row whose crossings both lie
+  // the platform's run (LevelRows), that one by TexStepEdge (whose V stays
+  // 0: a ramp's edges have no change of V), after which both sides must
+  // lie on the next row. A row whose crossings both lie
   // left of column 0 has no pixel on the page (TexSpan's first pixel would
   // lie at 0, its end at 0 or before).
   SHADEDROWS Rows(&Sides[0]);
