@@ -99,7 +99,8 @@
 // polygon's slope far beyond a row's, sides far left of the page), every
 // other field seeded at
 // random; the four planes of the rows and the bytes about them read back,
-// and the sides' fields and the offset after the run, compared:
+// the last row's planes' starts and first levels, and the sides' fields
+// and the offset after the run, compared:
 //
 //   TEXROW 2000 level row runs, 0 differ
 //
@@ -808,7 +809,10 @@ bool LevelRowRun(int32_t Kind) {
   const uint16_t At = Rows.Offset;
   pc::FarLevelRows(pc::VIDEO_SEGMENT, &Rows, Count);
   ReadRows(At, RunGot);
+  // The last row's planes as worked out, as well as what they drew.
   bool Same = Rows.Offset == Plain.Offset;
+  for (int32_t k = 0; k < 4; ++k)
+    Same = Same && Rows.Start[k] == Plain.Start[k] && Rows.Level[k] == Plain.Level[k];
   for (int32_t s = 0; s < 2; ++s) {
     const pc::LEVELSIDE &A = Rows.Sides[s], &B = Plain.Sides[s];
     Same = Same && A.X == B.X && A.Numerator == B.Numerator && A.U == B.U && A.Rest == B.Rest;
