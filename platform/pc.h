@@ -305,6 +305,59 @@ struct LEVELPLANES {
   const int32_t *Start, *Level;
 };
 inline int32_t FarLevelPlanes(uint16_t Segment, const LEVELPLANES *Row, int32_t First);
+// FarLevelRows is a run of a shaded polygon's rows in one call, while both
+// sides stay on their edges: Count rows (1 or more), each worked out and
+// drawn, both sides stepped from each to the next (Count - 1 steps), the
+// sides' fields and the row's Offset kept in place. A side (LEVELSIDE)
+// crosses its row at column X + Numerator / Denominator (0 <= Numerator <
+// Denominator < 2^14) with the level U (16.16 sixteenths). Row by row:
+//  - when both X are negative, nothing is drawn; otherwise each side's
+//    column is X + (Numerator > 0), the left side the one with the lesser
+//    (Sides[0] where they are equal), First the left column or 0 if that
+//    is more, End the right column or Width if that is less; where First <
+//    End the row has pixels, and then in doubles From = Crossing(left
+//    side), To = Crossing(right side), Columns = right X - left X, Own =
+//    Columns >= 2 or (Columns == 1 and right Numerator x left Denominator
+//    >= left Numerator x right Denominator), UAcross = (right U - left U)
+//    / (To - From) where Own, else Across; with UHalf = -0.5 for a
+//    negative UAcross, else 0.5, and Held(v) = v held to -2^28 to 2^28,
+//    Step = Truncate(Held(4 UAcross) + UHalf) and for x = First to First
+//    + 3: Start[x & 3] = x and, where x < End, Level[x & 3] = left U +
+//    Truncate(Held((x - From) UAcross) + UHalf), each operation a double
+//    (Held changes nothing where left X >= -1 and (Own or |UAcross| <=
+//    2^26), and may be left out there);
+//  - then for k = 0 to 3, each plane with pixels (Start[k] < End): Count_k
+//    = ((End - 1 - Start[k]) >> 2) + 1 of them at Offset + (Start[k] >>
+//    2), ... Out16(Planes.Port, Planes.Words[k]), then, where Step + 2^24
+//    < 2^25 (unsigned) and L = Level[k] and L + (Count_k - 1) Step are
+//    below Planes.High (unsigned 32-bit sums), FarLevels(Segment, that
+//    offset, Count_k, 16 L + Planes.Base, 16 Step); otherwise a byte store
+//    a pixel, pixel i (Base >> 24) + ((L + i Step) >> 20) held to 0 to
+//    Darkest (modulo 256; the sum of 32 bits, shifted as a signed value);
+//  - between rows both sides one row down their edges: X += XStep,
+//    Numerator += NumeratorStep, less Denominator and X + 1 where it
+//    reaches Denominator; U += Whole, Rest += Part, less Twice and U + 1
+//    where it is 0 or more; Offset += Pitch.
+// Planes gives the port, the words, High and Base (its other fields are
+// the routine's to change, its Start and Level neither read nor changed).
+// Between DoublePrecision and RestorePrecision; the caller sees to it that
+// the rows lie on the page, that both sides have Count rows or more left
+// on their edges, that High is at most 2^28 and the offsets within the
+// segment. Rows lies in the program's segment (below 64 KiB).
+struct LEVELSIDE {
+  int16_t X, XStep;
+  int32_t Numerator, NumeratorStep, Denominator;
+  int32_t U, Rest, Whole, Part, Twice;
+};
+struct LEVELROWS {
+  LEVELSIDE Sides[2];
+  double Across;
+  uint16_t Offset, Pitch;
+  int32_t Width, Darkest;
+  int32_t Start[4], Level[4];
+  LEVELPLANES Planes;
+};
+inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count);
 
 // Video BIOS, int 10h. SetVideoMode: AH = 00h, AL = Mode, nothing else set.
 // SetDacBlock: AX = 1012h, BX = First, CX = Count, ES:DX = Table of Count

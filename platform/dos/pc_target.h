@@ -850,7 +850,6 @@ __attribute__((always_inline)) inline int32_t FarLevelPlanes(uint16_t Segment,
   return static_cast<int32_t>(Plane);
 }
 
-#undef PC_LEVEL_PAIR
 
 // The row's bytes with the string move (ESI, EDI, ECX: From may lie beyond
 // the segment), a word a step, then the odd byte.
@@ -1178,6 +1177,325 @@ inline void LevelStarts(int32_t First, const int32_t &End, const double &From,
         [U] "m"(U), [UHalf] "m"(UHalf), [Toward] "m"(RoundWords[1]), [Near] "m"(RoundWords[0])
       : "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
 }
+
+// A run of shaded rows (pc.h) in one routine, ESI the rows' description
+// throughout, EBP the rows left. A row with both sides left of the page
+// goes at once to the steps. A row's columns: EBX the left side, EDI
+// the right, ECX First, EDX End. Whether the row's slope is its own (Own)
+// in integers; then the left crossing (From), the slope ((right U - left
+// U) / (To - From), or Across), and EDI 1 where the row needs Held (not
+// Quick), else 0. On the 387 from the top: UHalf and Held's limit of the
+// slope's sign (HF, +-2^28, both pushed as doubles from the sign), the
+// slope and From; the step and the planes' first levels as LevelStarts
+// makes them, each product held (PC_HELD) where EDI says so. Then the
+// planes: 16 Step at 4(%%esp), the plane less 4 at (%%esp), High at
+// 8(%%esp) (0 where the step is not small, so that every plane takes the
+// clamp), ECX the two steps; each plane's port write, then its run as in
+// FarLevelPlanes where its levels lie in the ramp, else a byte a pixel,
+// clamped. Between rows both sides' steps. Every 387 register is declared
+// clobbered.
+// A side's fields at these offsets (the routine's operands are too many
+// for one each).
+#define PC_SIDE_X "0"
+#define PC_SIDE_XSTEP "2"
+#define PC_SIDE_NUM "4"
+#define PC_SIDE_NUMSTEP "8"
+#define PC_SIDE_DEN "12"
+#define PC_SIDE_U "16"
+#define PC_SIDE_REST "20"
+#define PC_SIDE_WHOLE "24"
+#define PC_SIDE_PART "28"
+#define PC_SIDE_TWICE "32"
+static_assert(offsetof(LEVELSIDE, X) == 0 && offsetof(LEVELSIDE, XStep) == 2 &&
+                  offsetof(LEVELSIDE, Numerator) == 4 && offsetof(LEVELSIDE, NumeratorStep) == 8 &&
+                  offsetof(LEVELSIDE, Denominator) == 12 && offsetof(LEVELSIDE, U) == 16 &&
+                  offsetof(LEVELSIDE, Rest) == 20 && offsetof(LEVELSIDE, Whole) == 24 &&
+                  offsetof(LEVELSIDE, Part) == 28 && offsetof(LEVELSIDE, Twice) == 32,
+              "the offsets FarLevelRows uses");
+#define PC_ROWS(field) "i"(offsetof(LEVELROWS, field))
+#define PC_PLANES(field) "i"(offsetof(LEVELROWS, Planes) + offsetof(LEVELPLANES, field))
+// The product on top (v, then HF) held to HF's magnitude where EDI is not 0.
+#define PC_HELD(to)                                                                                \
+  "testl %%edi, %%edi\n\t"                                                                         \
+  "jz " to "f\n\t"                                                                                 \
+  "fld %%st(0)\n\t"                                                                                \
+  "fabs\n\t"                                                                                       \
+  "fld %%st(2)\n\t"                                                                                \
+  "fabs\n\t"                                                                                       \
+  "fcompp\n\t"                                                                                     \
+  "fnstsw %%ax\n\t"                                                                                \
+  "sahf\n\t"                                                                                       \
+  "jae " to "f\n\t"                                                                                \
+  "fstp %%st(0)\n\t"                                                                               \
+  "fld %%st(0)\n" to ":\n\t"
+// One side a row down, its fields at Side plus the offsets above from ESI.
+#define PC_SIDE_STEP(Side, to)                                                                     \
+  "movw " Side PC_SIDE_XSTEP "(%%esi), %%ax\n\t"                                                  \
+  "addw %%ax, " Side PC_SIDE_X "(%%esi)\n\t"                                                      \
+  "movl " Side PC_SIDE_NUM "(%%esi), %%eax\n\t"                                                   \
+  "addl " Side PC_SIDE_NUMSTEP "(%%esi), %%eax\n\t"                                               \
+  "cmpl " Side PC_SIDE_DEN "(%%esi), %%eax\n\t"                                                   \
+  "jl 1" to "f\n\t"                                                                               \
+  "subl " Side PC_SIDE_DEN "(%%esi), %%eax\n\t"                                                   \
+  "incw " Side PC_SIDE_X "(%%esi)\n"                                                               \
+  "1" to ":\n\t"                                                                                  \
+  "movl %%eax, " Side PC_SIDE_NUM "(%%esi)\n\t"                                                   \
+  "movl " Side PC_SIDE_WHOLE "(%%esi), %%eax\n\t"                                                 \
+  "addl %%eax, " Side PC_SIDE_U "(%%esi)\n\t"                                                     \
+  "movl " Side PC_SIDE_REST "(%%esi), %%eax\n\t"                                                  \
+  "addl " Side PC_SIDE_PART "(%%esi), %%eax\n\t"                                                  \
+  "js 2" to "f\n\t"                                                                               \
+  "subl " Side PC_SIDE_TWICE "(%%esi), %%eax\n\t"                                                 \
+  "incl " Side PC_SIDE_U "(%%esi)\n"                                                               \
+  "2" to ":\n\t"                                                                                  \
+  "movl %%eax, " Side PC_SIDE_REST "(%%esi)\n\t"
+inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
+  uint32_t Scratch = Segment;
+  __asm__ volatile(
+      "pushl %%ebp\n\t"
+      "movw %%ax, %%fs\n\t"
+      "movl %%ecx, %%ebp\n"
+      "1:\n\t"
+      "movw " PC_SIDE_X "(%%esi), %%ax\n\t"
+      "andw %c[side]+" PC_SIDE_X "(%%esi), %%ax\n\t"
+      "js 8f\n\t"
+      "movl %%esi, %%ebx\n\t"
+      "leal %c[side](%%esi), %%edi\n\t"
+      "movswl " PC_SIDE_X "(%%ebx), %%ecx\n\t"
+      "cmpl $1, " PC_SIDE_NUM "(%%ebx)\n\t"
+      "sbbl $-1, %%ecx\n\t"
+      "movswl " PC_SIDE_X "(%%edi), %%edx\n\t"
+      "cmpl $1, " PC_SIDE_NUM "(%%edi)\n\t"
+      "sbbl $-1, %%edx\n\t"
+      "cmpl %%edx, %%ecx\n\t"
+      "jle 2f\n\t"
+      "xchgl %%ecx, %%edx\n\t"
+      "xchgl %%ebx, %%edi\n"
+      "2:\n\t"
+      "testl %%ecx, %%ecx\n\t"
+      "jns 3f\n\t"
+      "xorl %%ecx, %%ecx\n"
+      "3:\n\t"
+      "cmpl %c[width](%%esi), %%edx\n\t"
+      "jle 4f\n\t"
+      "movl %c[width](%%esi), %%edx\n"
+      "4:\n\t"
+      "cmpl %%edx, %%ecx\n\t"
+      "jge 8f\n\t"
+      "movl %%edx, %c[pend](%%esi)\n\t"
+      // Own: the columns 2 apart or more, or 1 and the fractions in order.
+      "movswl " PC_SIDE_X "(%%edi), %%eax\n\t"
+      "movswl " PC_SIDE_X "(%%ebx), %%edx\n\t"
+      "subl %%edx, %%eax\n\t"
+      "cmpl $1, %%eax\n\t"
+      "jg 5f\n\t"
+      "jne 6f\n\t"
+      "movl " PC_SIDE_NUM "(%%edi), %%eax\n\t"
+      "imull " PC_SIDE_DEN "(%%ebx), %%eax\n\t"
+      "movl " PC_SIDE_NUM "(%%ebx), %%edx\n\t"
+      "imull " PC_SIDE_DEN "(%%edi), %%edx\n\t"
+      "cmpl %%edx, %%eax\n\t"
+      "jge 5f\n"
+      // The polygon's slope: Quick where it is at most 2^26 either way (its
+      // bits) and the left side's X at least -1.
+      "6:\n\t"
+      "fildl " PC_SIDE_NUM "(%%ebx)\n\t"
+      "fidivl " PC_SIDE_DEN "(%%ebx)\n\t"
+      "fiadds " PC_SIDE_X "(%%ebx)\n\t"
+      "fldl %c[across](%%esi)\n\t"
+      "movl %c[across]+4(%%esi), %%eax\n\t"
+      "movl %%eax, %%edx\n\t"
+      "andl $0x7FFFFFFF, %%edx\n\t"
+      "cmpl $0x41900000, %%edx\n\t"
+      "jb 7f\n\t"
+      "ja 24f\n\t"
+      "cmpl $0, %c[across](%%esi)\n\t"
+      "je 7f\n"
+      "24:\n\t"
+      "movl $1, %%edi\n\t"
+      "jmp 10f\n"
+      "5:\n\t"
+      "fildl " PC_SIDE_NUM "(%%ebx)\n\t"
+      "fidivl " PC_SIDE_DEN "(%%ebx)\n\t"
+      "fiadds " PC_SIDE_X "(%%ebx)\n\t"
+      "fildl " PC_SIDE_NUM "(%%edi)\n\t"
+      "fidivl " PC_SIDE_DEN "(%%edi)\n\t"
+      "fiadds " PC_SIDE_X "(%%edi)\n\t"
+      "fsub %%st(1), %%st\n\t"
+      "movl " PC_SIDE_U "(%%edi), %%eax\n\t"
+      "subl " PC_SIDE_U "(%%ebx), %%eax\n\t"
+      "pushl %%eax\n\t"
+      "fidivrl (%%esp)\n\t"
+      "popl %%edx\n"
+      "7:\n\t"
+      "xorl %%edi, %%edi\n\t"
+      "cmpw $-1, " PC_SIDE_X "(%%ebx)\n\t"
+      "jge 10f\n\t"
+      "incl %%edi\n"
+      // The slope's sign in EAX's top bit: HF, UHalf, UAcross, From.
+      "10:\n\t"
+      "andl $0x80000000, %%eax\n\t"
+      "movl %%eax, %%edx\n\t"
+      "orl $0x41B00000, %%eax\n\t"
+      "orl $0x3FE00000, %%edx\n\t"
+      "pushl %%eax\n\t"
+      "pushl $0\n\t"
+      "pushl %%edx\n\t"
+      "pushl $0\n\t"
+      "fldl (%%esp)\n\t"
+      "fldl 8(%%esp)\n\t"
+      "addl $16, %%esp\n\t"
+      "fld %%st(2)\n\t"
+      "fadd %%st(0), %%st\n\t"
+      "fadd %%st(0), %%st\n\t" PC_HELD("26") "fadd %%st(2), %%st\n\t"
+      "fldcw %[Toward]\n\t"
+      "fistpl %c[pstep](%%esi)\n\t"
+      "fldcw %[Near]\n\t"
+      "leal 4(%%ecx), %%eax\n\t"
+      "pushl %%eax\n"
+      "11:\n\t"
+      "movl %%ecx, %%edx\n\t"
+      "andl $3, %%edx\n\t"
+      "movl %%ecx, %c[start](%%esi,%%edx,4)\n\t"
+      "cmpl %c[pend](%%esi), %%ecx\n\t"
+      "jge 12f\n\t"
+      // x, HF, UHalf, UAcross, From
+      "fildl %c[start](%%esi,%%edx,4)\n\t"
+      "fsub %%st(4), %%st\n\t"
+      "fmul %%st(3), %%st\n\t" PC_HELD("27") "fadd %%st(2), %%st\n\t"
+      "fldcw %[Toward]\n\t"
+      "fistpl %c[level](%%esi,%%edx,4)\n\t"
+      "fldcw %[Near]\n\t"
+      "movl " PC_SIDE_U "(%%ebx), %%eax\n\t"
+      "addl %%eax, %c[level](%%esi,%%edx,4)\n"
+      "12:\n\t"
+      "incl %%ecx\n\t"
+      "cmpl (%%esp), %%ecx\n\t"
+      "jne 11b\n\t"
+      "popl %%eax\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      "fstp %%st(0)\n\t"
+      // The planes.
+      "movl %c[pstep](%%esi), %%eax\n\t"
+      "movl %%eax, %%ecx\n\t"
+      "shll $4, %%ecx\n\t"
+      "leal 0x1000000(%%eax), %%edx\n\t"
+      "cmpl $0x1FFFFFF, %%edx\n\t"
+      "movl %c[high](%%esi), %%edx\n\t"
+      "jbe 13f\n\t"
+      "xorl %%edx, %%edx\n"
+      "13:\n\t"
+      "pushl %%ebp\n\t"
+      "pushl %%edx\n\t"
+      "pushl %%ecx\n\t"
+      "addl %%ecx, %%ecx\n\t"
+      "pushl $-4\n"
+      "15:\n\t"
+      "movl (%%esp), %%ebp\n\t"
+      "movl 16+%c[start](%%esi,%%ebp,4), %%edi\n\t"
+      "movl %c[pend](%%esi), %%edx\n\t"
+      "subl %%edi, %%edx\n\t"
+      "jle 17f\n\t"
+      "decl %%edx\n\t"
+      "shrl $2, %%edx\n\t"
+      "movl 16+%c[level](%%esi,%%ebp,4), %%ebx\n\t"
+      "movw 8+%c[words](%%esi,%%ebp,2), %%ax\n\t"
+      "leal 1(%%edx), %%ebp\n\t"
+      "imull %c[pstep](%%esi), %%edx\n\t"
+      "addl %%ebx, %%edx\n\t"
+      "shrl $2, %%edi\n\t"
+      "addw %c[offset](%%esi), %%di\n\t"
+      // The last level's check, its flags kept through the port write.
+      "cmpl 8(%%esp), %%edx\n\t"
+      "movw %c[port](%%esi), %%dx\n\t"
+      "outw %%ax, %%dx\n\t"
+      "jae 23f\n\t"
+      "cmpl 8(%%esp), %%ebx\n\t"
+      "jae 23f\n\t"
+      "shll $4, %%ebx\n\t"
+      "addl %c[base](%%esi), %%ebx\n\t"
+      "movl %%ebx, %%edx\n\t"
+      "addl 4(%%esp), %%ebx\n\t"
+      "movl %%ebp, %%eax\n\t"
+      "shrl $2, %%eax\n\t"
+      "jz 16f\n\t"
+      "negl %%eax\n\t"
+      "shll $16, %%eax\n\t"
+      "orl %%eax, %%edi\n"
+      "18:\n\t" PC_LEVEL_PAIR() PC_LEVEL_PAIR("2")
+      "addl $0x10004, %%edi\n\t"
+      "jnc 18b\n"
+      "16:\n\t"
+      "testw $2, %%bp\n\t"
+      "jz 19f\n\t" PC_LEVEL_PAIR()
+      "addw $2, %%di\n"
+      "19:\n\t"
+      "testw $1, %%bp\n\t"
+      "jz 17f\n\t"
+      "shldl $8, %%edx, %%eax\n\t"
+      "movb %%al, %%fs:(%%di)\n\t"
+      "jmp 17f\n"
+      // A plane with the clamp: a byte a pixel.
+      "23:\n\t"
+      "movl %c[pstep](%%esi), %%edx\n"
+      "28:\n\t"
+      "movl %%ebx, %%eax\n\t"
+      "sarl $20, %%eax\n\t"
+      "jns 29f\n\t"
+      "xorl %%eax, %%eax\n"
+      "29:\n\t"
+      "cmpl %c[darkest](%%esi), %%eax\n\t"
+      "jle 30f\n\t"
+      "movl %c[darkest](%%esi), %%eax\n"
+      "30:\n\t"
+      "addb %c[base]+3(%%esi), %%al\n\t"
+      "movb %%al, %%fs:(%%di)\n\t"
+      "incw %%di\n\t"
+      "addl %%edx, %%ebx\n\t"
+      "decl %%ebp\n\t"
+      "jnz 28b\n"
+      "17:\n\t"
+      "incl (%%esp)\n\t"
+      "jnz 15b\n\t"
+      "addl $12, %%esp\n\t"
+      "popl %%ebp\n"
+      // Both sides a row down, then the row's offset.
+      "8:\n\t"
+      "decl %%ebp\n\t"
+      "jz 9f\n\t"
+      PC_SIDE_STEP("", "20") PC_SIDE_STEP("%c[side]+", "21")
+      "movw %c[pitch](%%esi), %%ax\n\t"
+      "addw %%ax, %c[offset](%%esi)\n\t"
+      "jmp 1b\n"
+      "9:\n\t"
+      "popl %%ebp"
+      : "+a"(Scratch), "+c"(Count)
+      : "S"(Rows), [side] "i"(sizeof(LEVELSIDE)),
+        [across] PC_ROWS(Across), [offset] PC_ROWS(Offset), [pitch] PC_ROWS(Pitch),
+        [width] PC_ROWS(Width), [darkest] PC_ROWS(Darkest), [start] PC_ROWS(Start),
+        [level] PC_ROWS(Level), [port] PC_PLANES(Port), [pend] PC_PLANES(End),
+        [high] PC_PLANES(High), [pstep] PC_PLANES(Step), [base] PC_PLANES(Base),
+        [words] PC_PLANES(Words), [Toward] "m"(RoundWords[1]), [Near] "m"(RoundWords[0])
+      : "ebx", "edx", "edi", "memory", "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)",
+        "st(6)", "st(7)");
+}
+#undef PC_HELD
+#undef PC_SIDE_STEP
+#undef PC_SIDE_X
+#undef PC_SIDE_XSTEP
+#undef PC_SIDE_NUM
+#undef PC_SIDE_NUMSTEP
+#undef PC_SIDE_DEN
+#undef PC_SIDE_U
+#undef PC_SIDE_REST
+#undef PC_SIDE_WHOLE
+#undef PC_SIDE_PART
+#undef PC_SIDE_TWICE
+#undef PC_ROWS
+#undef PC_PLANES
+#undef PC_LEVEL_PAIR
 
 // BIOS and DOS services may change any 16-bit register they do not return
 // a result in (some video BIOSes change BP, SI and DI), so every call saves

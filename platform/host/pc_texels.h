@@ -235,6 +235,82 @@ inline int32_t FarLevelPlanes(uint16_t Segment, const LEVELPLANES *Row, int32_t 
   return 4;
 }
 
+// A run of shaded rows: each row as pc.h says (Held throughout), then
+// both sides' steps.
+inline double HeldLevel(double v) {
+  const double FAR = 268435456.0;
+  return v < -FAR ? -FAR : v > FAR ? FAR : v;
+}
+inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
+  const LEVELPLANES &Planes = Rows->Planes;
+  for (;;) {
+    const LEVELSIDE *Left = &Rows->Sides[0], *Right = &Rows->Sides[1];
+    int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
+    if (XLeft > XRight) {
+      const LEVELSIDE *Swap = Left;
+      Left = Right;
+      Right = Swap;
+      const int32_t Column = XLeft;
+      XLeft = XRight;
+      XRight = Column;
+    }
+    const int32_t First = XLeft < 0 ? 0 : XLeft;
+    const int32_t End = XRight > Rows->Width ? Rows->Width : XRight;
+    if ((Left->X & Right->X) >= 0 && First < End) {
+      const double From = Crossing(Left->X, Left->Numerator, Left->Denominator);
+      const double To = Crossing(Right->X, Right->Numerator, Right->Denominator);
+      const int32_t Columns = Right->X - Left->X;
+      const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
+                                                            Left->Numerator * Right->Denominator);
+      const double UAcross =
+          Own ? static_cast<double>(Right->U - Left->U) / (To - From) : Rows->Across;
+      const double UHalf = UAcross < 0 ? -0.5 : 0.5;
+      const int32_t Step = Truncate(HeldLevel(4 * UAcross) + UHalf);
+      for (int32_t x = First; x < First + 4; ++x) {
+        Rows->Start[x & 3] = x;
+        if (x < End)
+          Rows->Level[x & 3] = Left->U + Truncate(HeldLevel((x - From) * UAcross) + UHalf);
+      }
+      const uint32_t SMALL = 1u << 24;
+      const bool Small = static_cast<uint32_t>(Step) + SMALL < 2 * SMALL;
+      for (int32_t k = 0; k < 4; ++k) {
+        if (Rows->Start[k] >= End) continue;
+        const int32_t Pixels = ((End - 1 - Rows->Start[k]) >> 2) + 1;
+        uint16_t At = static_cast<uint16_t>(Rows->Offset + (Rows->Start[k] >> 2));
+        uint32_t Level = static_cast<uint32_t>(Rows->Level[k]);
+        const uint32_t Steps = static_cast<uint32_t>(Step);
+        Out16(Planes.Port, Planes.Words[k]);
+        if (Small && Level < Planes.High &&
+            Level + static_cast<uint32_t>(Pixels - 1) * Steps < Planes.High) {
+          FarLevels(Segment, At, Pixels, 16 * Level + Planes.Base, 16 * Steps);
+          continue;
+        }
+        for (int32_t i = 0; i < Pixels; ++i, Level += Steps, At = static_cast<uint16_t>(At + 1)) {
+          int32_t Whole = static_cast<int32_t>(Level) >> 20;
+          Whole = Whole < 0 ? 0 : Whole > Rows->Darkest ? Rows->Darkest : Whole;
+          Poke8(Segment, At, static_cast<uint8_t>((Planes.Base >> 24) + static_cast<uint32_t>(Whole)));
+        }
+      }
+    }
+    if (--Count == 0) return;
+    for (LEVELSIDE &Side : Rows->Sides) {
+      Side.X = static_cast<int16_t>(Side.X + Side.XStep);
+      Side.Numerator += Side.NumeratorStep;
+      if (Side.Numerator >= Side.Denominator) {
+        Side.Numerator -= Side.Denominator;
+        ++Side.X;
+      }
+      Side.U += Side.Whole;
+      Side.Rest += Side.Part;
+      if (Side.Rest >= 0) {
+        Side.Rest -= Side.Twice;
+        ++Side.U;
+      }
+    }
+    Rows->Offset = static_cast<uint16_t>(Rows->Offset + Rows->Pitch);
+  }
+}
+
 // The steps are summed as unsigned values: a step past the last pixel's
 // may leave the int32_t range without harm.
 inline void RowTexels(uint8_t *Row, int32_t Count, int32_t U, int32_t V, const uint8_t *Texels) {

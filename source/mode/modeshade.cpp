@@ -5,6 +5,9 @@
 // TexStepEdge): a vertex's level takes the place of its u texel coordinate
 // (v is 0), on a map one row high, so a shaded polygon covers exactly the
 // pixels the flat and the textured one cover.
+#include <stddef.h>
+#include <string.h>
+
 #include "mode/mode.h"
 #include "mode/texrow.h"
 
@@ -15,12 +18,8 @@ const int32_t LEAST = -8192, MOST = 8191;
 // Levels are in sixteenths: a coordinate of 16 x 16.16 is one level.
 const int32_t LEVEL_SHIFT = 16 + 4;
 
-// Both sides one row down, where both have two rows or more left on their
-// edges (else false, and nothing is stepped): the crossing as TexStepEdge
-// steps it, then the level (the side's U, stepped as TexStepWithin steps it:
-// no division).
-// The sides' V stays 0 (the ramp is a map one row high).
-__attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides) { return TexStepBoth<false>(Sides); }
+// A page's row y starts at plane offset 80 y (mode.h).
+const uint16_t ROW_BYTES = 80;
 
 // A shaded polygon's rows: the span of the row in hand, and the
 // description of its four planes for the platform (pc::FarLevelPlanes),
@@ -29,13 +28,19 @@ __attribute__((noinline)) bool StepWithinBoth(EDGESCAN *Sides) { return TexStepB
 // High, its first register in the top byte of Base) and the span's Start
 // and U, read in place. Set up from a side of the polygon (its Shade and
 // Keyed, the ramp's first register and its levels).
+// Run is the platform's description of a run of rows (pc::FarLevelRows),
+// whose Planes are those of the row in hand too.
 struct SHADEDROWS {
   TEXSPAN Span;
-  pc::LEVELPLANES Planes;
+  pc::LEVELROWS Run;
+  pc::LEVELPLANES &Planes = Run.Planes;
   int32_t Darkest;
   uint8_t Base;
   explicit SHADEDROWS(const EDGESCAN *Side)
       : Darkest(Side->Keyed - 1), Base(static_cast<uint8_t>(Side->Shade)) {
+    Run.Across = Side->UAcross;
+    Run.Pitch = ROW_BYTES;
+    Run.Darkest = Darkest;
     Planes.Port = GRAPHICSMODE::MAPMASKPORT;
     Planes.High = static_cast<uint32_t>(Side->Keyed) << LEVEL_SHIFT;
     Planes.Base = static_cast<uint32_t>(Base) << 24;
@@ -106,6 +111,53 @@ __attribute__((always_inline)) inline void ShadeRow(GRAPHICSMODE &Mode, const ED
     if (Plane == 4) return;
     ClampedPlane(Mode, Rows, Plane);
   }
+}
+
+// The rows from Row on while both sides stay on their edges (to the last
+// row of the shorter edge, within the page) in one call of the platform
+// (pc::FarLevelRows): the sides' stepping fields copied in, the run, and
+// the fields that moved copied back, the sides at the run's last row. Each
+// row as ShadeRow draws it: the platform's rows are TexSpanU's span and
+// ShadeRow's planes (the limits of HeldPlanes where a row needs them). The
+// row after the run.
+// The side's X to U and its U's remainder, step and part lie together in
+// both (EDGESCAN, pc::LEVELSIDE): three copies a side.
+static_assert(offsetof(EDGESCAN, U) - offsetof(EDGESCAN, X) == 16 &&
+                  offsetof(pc::LEVELSIDE, U) - offsetof(pc::LEVELSIDE, X) == 16 &&
+                  offsetof(EDGESCAN, XStep) - offsetof(EDGESCAN, X) ==
+                      offsetof(pc::LEVELSIDE, XStep) - offsetof(pc::LEVELSIDE, X) &&
+                  offsetof(EDGESCAN, Numerator) - offsetof(EDGESCAN, X) ==
+                      offsetof(pc::LEVELSIDE, Numerator) - offsetof(pc::LEVELSIDE, X) &&
+                  offsetof(EDGESCAN, NumeratorStep) - offsetof(EDGESCAN, X) ==
+                      offsetof(pc::LEVELSIDE, NumeratorStep) - offsetof(pc::LEVELSIDE, X) &&
+                  offsetof(EDGESCAN, Denominator) - offsetof(EDGESCAN, X) ==
+                      offsetof(pc::LEVELSIDE, Denominator) - offsetof(pc::LEVELSIDE, X) &&
+                  offsetof(pc::LEVELSIDE, Whole) - offsetof(pc::LEVELSIDE, Rest) ==
+                      offsetof(EDGESTEP, Whole) &&
+                  offsetof(pc::LEVELSIDE, Part) - offsetof(pc::LEVELSIDE, Rest) ==
+                      offsetof(EDGESTEP, Part),
+              "a side's stepping fields in the same order");
+const size_t SIDE_TO_U = offsetof(EDGESCAN, U) + sizeof(int32_t) - offsetof(EDGESCAN, X);
+__attribute__((noinline)) int32_t LevelRows(const GRAPHICSMODE &Mode, EDGESCAN *Sides,
+                                            pc::LEVELROWS &Run, int32_t Row) {
+  int32_t Count = Sides[0].Rows < Sides[1].Rows ? Sides[0].Rows : Sides[1].Rows;
+  if (Count > Mode.Length - Row) Count = Mode.Length - Row;
+  for (int32_t s = 0; s < 2; ++s) {
+    memcpy(&Run.Sides[s].X, &Sides[s].X, SIDE_TO_U);
+    memcpy(&Run.Sides[s].Rest, &Sides[s].UDown, sizeof(EDGESTEP));
+    Run.Sides[s].Twice = Sides[s].Twice;
+  }
+  Run.Offset = static_cast<uint16_t>(Mode.Offset + Mode.ScanTable[Row]);
+  Run.Width = Mode.Width;
+  pc::FarLevelRows(pc::VIDEO_SEGMENT, &Run, Count);
+  for (int32_t s = 0; s < 2; ++s) {
+    EDGESCAN &Side = Sides[s];
+    memcpy(&Side.X, &Run.Sides[s].X, SIDE_TO_U);
+    Side.UDown.Rest = Run.Sides[s].Rest;
+    Side.Rows = static_cast<int16_t>(Side.Rows - (Count - 1));
+    Side.Y = static_cast<int16_t>(Side.Y + (Count - 1));
+  }
+  return Row + Count;
 }
 
 } // namespace
@@ -195,21 +247,20 @@ void GRAPHICSMODE::RenderShaded(int16_t n, const INTPOINT *Points, const int16_t
   }
   // The rows above the page draw nothing: the sides go down to row 0 at once.
   if (Sides[0].Y < 0 && (!TexSkipTo(&Sides[0], 0) || !TexSkipTo(&Sides[1], 0))) return;
-  // Most rows stay on both sides' edges: stepped here, both sides a row
-  // down together (so that only the page's end is checked for the next),
-  // the rest by TexStepEdge, after which both sides must lie on the next
-  // row. A row whose crossings both lie left of column 0 has no pixel on
-  // the page (TexSpan's first pixel would lie at 0, its end at 0 or before).
+  // Both sides a row down together: all but the last row of an edge by
+  // the platform's run (LevelRows), that one by TexStepEdge (whose V stays
+  // 0: a ramp's edges have no change of V), after which both sides must
+  // lie on the next row. A row whose crossings both lie
+  // left of column 0 has no pixel on the page (TexSpan's first pixel would
+  // lie at 0, its end at 0 or before).
   SHADEDROWS Rows(&Sides[0]);
   int32_t Row = Sides[0].Y;
   if (Sides[1].Y != Row) return;
   for (;;) {
     if (Row >= Length) return;
-    if ((Sides[0].X & Sides[1].X) >= 0) ShadeRow(*this, &Sides[0], &Sides[1], Rows);
-    ++Row;
-    if (StepWithinBoth(Sides)) continue;
-    if (TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0 || Sides[0].Y != Row ||
-        Sides[1].Y != Row)
+    Row = LevelRows(*this, Sides, Rows.Run, Row);
+    if (Row >= Length || TexStepEdge(&Sides[0]) == 0 || TexStepEdge(&Sides[1]) == 0 ||
+        Sides[0].Y != Row || Sides[1].Y != Row)
       return;
   }
 }

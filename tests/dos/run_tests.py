@@ -467,8 +467,9 @@ def texrow(com, work):
     the planes' first coordinates) and the sides' steps, then a shaded
     row's four planes in one call, each plane read back, then rows laid out
     by plane sent to the page in one call, read back the same way, then
-    textured polygons drawn with TexPolygonPlanes and RenderPolygon, read
-    back plane by plane: nothing may differ."""
+    runs of shaded rows in one call against the plain C++ of their formula,
+    then textured polygons drawn with TexPolygonPlanes and RenderPolygon,
+    read back plane by plane: nothing may differ."""
     folder = os.path.join(work, "texrow")
     session(folder, com, ["TEXROW.COM"], ["TEXROW > ROWS.TXT"])
     got = text(os.path.join(folder, "ROWS.TXT"))
@@ -481,6 +482,7 @@ def texrow(com, work):
                      r"TEXROW (\d+) row starts, (\d+) differ\r\n"
                      r"TEXROW (\d+) level plane rows, (\d+) differ\r\n"
                      r"TEXROW (\d+) row planes, (\d+) differ\r\n"
+                     r"TEXROW (\d+) level row runs, (\d+) differ\r\n"
                      r"TEXROW (\d+) polygons, (\d+) differ\r\n",
                      got or "")
     check(m is not None and int(m.group(1)) >= 1000 and m.group(2) == "0",
@@ -509,7 +511,10 @@ def texrow(com, work):
     check(m is not None and int(m.group(21)) >= 1000 and m.group(22) == "0",
           "pc::FarRowPlanes on DOS sends a row laid out by plane to its planes, selecting each "
           "plane once", repr(got))
-    check(m is not None and int(m.group(23)) >= 300 and m.group(24) == "0",
+    check(m is not None and int(m.group(23)) >= 2000 and m.group(24) == "0",
+          "pc::FarLevelRows on DOS draws a run of shaded rows and steps their sides as the plain "
+          "C++ of its formula does", repr(got))
+    check(m is not None and int(m.group(25)) >= 300 and m.group(26) == "0",
           "TexPolygonPlanes on DOS (its rows in runs of pc::FarTexelRows) draws RenderPolygon's "
           "bytes", repr(got))
 

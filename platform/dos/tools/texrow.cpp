@@ -92,6 +92,18 @@
 //
 //   TEXROW 1576 row planes, 0 differ
 //
+// Then runs of a shaded polygon's rows in one call, pc::FarLevelRows, in the
+// same unchained mode, against the same rows drawn by the plain C++ of
+// their formula (pc.h; the host's form): the kinds of row by turns (gentle
+// slopes, levels about the ramp's ends, steep steps, slivers with the
+// polygon's slope far beyond a row's, sides far left of the page), every
+// other field seeded at
+// random; the four planes of the rows and the bytes about them read back,
+// the last row's planes' starts and first levels, and the sides' fields
+// and the offset after the run, compared:
+//
+//   TEXROW 2000 level row runs, 0 differ
+//
 // Then textured polygons drawn by TexPolygonPlanes (its common rows in
 // runs of pc::FarTexelRows) and by RenderPolygon (the C++ rows), in the
 // mode of GRAPHICSMODE, the page's first rows read back plane by plane: a
@@ -769,6 +781,163 @@ int32_t PolygonRows(GRAPHICSMODE &Mode, uint8_t *const *Maps, int32_t *Cases) {
 
 } // namespace
 
+// The rows of pc::FarLevelRows as pc.h gives them, in plain C++ (the host's
+// form), with the platform's own roundings, runs and port writes.
+double HeldLevel(double v) {
+  const double FAR = 268435456.0;
+  return v < -FAR ? -FAR : v > FAR ? FAR : v;
+}
+void PlainLevelRows(pc::LEVELROWS *Rows, int32_t Count) {
+  const pc::LEVELPLANES &Planes = Rows->Planes;
+  for (;;) {
+    const pc::LEVELSIDE *Left = &Rows->Sides[0], *Right = &Rows->Sides[1];
+    int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
+    if (XLeft > XRight) {
+      const pc::LEVELSIDE *Swap = Left;
+      Left = Right;
+      Right = Swap;
+      const int32_t Column = XLeft;
+      XLeft = XRight;
+      XRight = Column;
+    }
+    const int32_t First = XLeft < 0 ? 0 : XLeft;
+    const int32_t End = XRight > Rows->Width ? Rows->Width : XRight;
+    if ((Left->X & Right->X) >= 0 && First < End) {
+      const double From = pc::Crossing(Left->X, Left->Numerator, Left->Denominator);
+      const double To = pc::Crossing(Right->X, Right->Numerator, Right->Denominator);
+      const int32_t Columns = Right->X - Left->X;
+      const bool Own = Columns >= 2 || (Columns == 1 && Right->Numerator * Left->Denominator >=
+                                                            Left->Numerator * Right->Denominator);
+      const double UAcross =
+          Own ? static_cast<double>(Right->U - Left->U) / (To - From) : Rows->Across;
+      const double UHalf = UAcross < 0 ? -0.5 : 0.5;
+      const int32_t Step = pc::Truncate(HeldLevel(4 * UAcross) + UHalf);
+      for (int32_t x = First; x < First + 4; ++x) {
+        Rows->Start[x & 3] = x;
+        if (x < End)
+          Rows->Level[x & 3] = Left->U + pc::Truncate(HeldLevel((x - From) * UAcross) + UHalf);
+      }
+      const bool Small = static_cast<uint32_t>(Step) + (1u << 24) < (2u << 24);
+      for (int32_t k = 0; k < 4; ++k) {
+        if (Rows->Start[k] >= End) continue;
+        const int32_t Pixels = ((End - 1 - Rows->Start[k]) >> 2) + 1;
+        uint16_t At = static_cast<uint16_t>(Rows->Offset + (Rows->Start[k] >> 2));
+        uint32_t Level = static_cast<uint32_t>(Rows->Level[k]);
+        const uint32_t Steps = static_cast<uint32_t>(Step);
+        pc::Out16(Planes.Port, Planes.Words[k]);
+        if (Small && Level < Planes.High &&
+            Level + static_cast<uint32_t>(Pixels - 1) * Steps < Planes.High) {
+          pc::FarLevels(pc::VIDEO_SEGMENT, At, Pixels, 16 * Level + Planes.Base, 16 * Steps);
+          continue;
+        }
+        for (int32_t i = 0; i < Pixels; ++i, Level += Steps, At = static_cast<uint16_t>(At + 1)) {
+          int32_t Whole = static_cast<int32_t>(Level) >> 20;
+          Whole = Whole < 0 ? 0 : Whole > Rows->Darkest ? Rows->Darkest : Whole;
+          pc::Poke8(pc::VIDEO_SEGMENT, At,
+                    static_cast<uint8_t>((Planes.Base >> 24) + static_cast<uint32_t>(Whole)));
+        }
+      }
+    }
+    if (--Count == 0) return;
+    for (pc::LEVELSIDE &Side : Rows->Sides) {
+      Side.X = static_cast<int16_t>(Side.X + Side.XStep);
+      Side.Numerator += Side.NumeratorStep;
+      if (Side.Numerator >= Side.Denominator) {
+        Side.Numerator -= Side.Denominator;
+        ++Side.X;
+      }
+      Side.U += Side.Whole;
+      Side.Rest += Side.Part;
+      if (Side.Rest >= 0) {
+        Side.Rest -= Side.Twice;
+        ++Side.U;
+      }
+    }
+    Rows->Offset = static_cast<uint16_t>(Rows->Offset + Rows->Pitch);
+  }
+}
+
+// Rows Count rows of 80 bytes a plane from Offset, and two bytes either
+// side, all four planes into To.
+const int32_t RUN_MOST = 12, RUN_BYTES = RUN_MOST * 80 + 4;
+uint8_t RunWant[4][RUN_BYTES], RunGot[4][RUN_BYTES];
+void ReadRows(uint16_t Offset, uint8_t (*To)[RUN_BYTES]) {
+  for (int32_t p = 0; p < 4; ++p) {
+    pc::Out16(0x3CE, static_cast<uint16_t>(p << 8 | 4));
+    for (int32_t i = 0; i < RUN_BYTES; ++i)
+      To[p][i] = pc::Peek8(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Offset - 2 + i));
+  }
+}
+int32_t Between(int32_t Low, int32_t High) {
+  return Low + static_cast<int32_t>(Random() % static_cast<uint32_t>(High - Low + 1));
+}
+
+// A run of Kind (0 to 4, see the header): drawn both ways over the same
+// background, whether the planes, the sides and the offset agree.
+bool LevelRowRun(int32_t Kind) {
+  pc::LEVELROWS Rows;
+  const uint32_t High = static_cast<uint32_t>(Between(1, 256)) << 20;
+  Rows.Planes.Port = 0x3C4;
+  for (int32_t k = 0; k < 4; ++k) Rows.Planes.Words[k] = static_cast<uint16_t>(0x0100 << k | 2);
+  Rows.Planes.High = High;
+  Rows.Planes.Base = Random() << 24;
+  Rows.Darkest = static_cast<int32_t>(High >> 20) - 1;
+  Rows.Width = 320;
+  Rows.Pitch = 80;
+  const int32_t Count = Between(1, RUN_MOST);
+  Rows.Offset = static_cast<uint16_t>(Between(2, 0x7000));
+  const int32_t Levels = static_cast<int32_t>(High);
+  const double Slopes[] = {static_cast<double>(Between(-0x100000, 0x100000)),
+                           static_cast<double>(Between(-0x400000, 0x400000)),
+                           static_cast<double>(Between(-0x4000000, 0x4000000)) * 64,
+                           static_cast<double>(Between(-0x4000000, 0x4000000)) * 65536,
+                           static_cast<double>(Between(-0x1000000, 0x1000000))};
+  Rows.Across = Slopes[Kind];
+  for (pc::LEVELSIDE &Side : Rows.Sides) {
+    Side.Denominator = Random() & 1 ? Between(1, 4) : Between(1, 16383);
+    Side.Numerator = Between(0, Side.Denominator - 1);
+    Side.NumeratorStep = Between(0, Side.Denominator - 1);
+    Side.XStep = static_cast<int16_t>(Between(-12, 12));
+    Side.X = static_cast<int16_t>(Kind == 4 ? Between(-900, -2) : Between(-40, 360));
+    Side.Twice = 2 * Between(1, 16383);
+    Side.Part = Between(0, Side.Twice - 1);
+    Side.Rest = Between(-Side.Twice, -1);
+    Side.Whole = Kind == 2 ? Between(-0x800000, 0x800000) : Between(-0x40000, 0x40000);
+    Side.U = Kind == 1 ? (Random() & 1 ? Between(-0x80000, 0x80000)
+                                       : Levels + Between(-0x80000, 0x80000))
+                       : Between(0, Levels - 1);
+  }
+  // A side far left with the other on the page: rows cut at column 0.
+  if (Kind == 4 && (Random() & 1)) Rows.Sides[1].X = static_cast<int16_t>(Between(0, 360));
+  // A sliver's rows: crossings less than a pixel or two apart, which take
+  // the polygon's slope.
+  if (Kind == 3) {
+    Rows.Sides[1].X = static_cast<int16_t>(Rows.Sides[0].X + Between(-1, 1));
+    Rows.Sides[1].XStep = Rows.Sides[0].XStep;
+  }
+  pc::LEVELROWS Plain = Rows;
+  pc::Out16(0x3C4, 0x0F02);
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Rows.Offset - 2), 0xEE, RUN_BYTES);
+  PlainLevelRows(&Plain, Count);
+  ReadRows(Rows.Offset, RunWant);
+  pc::Out16(0x3C4, 0x0F02);
+  pc::FarFill(pc::VIDEO_SEGMENT, static_cast<uint16_t>(Rows.Offset - 2), 0xEE, RUN_BYTES);
+  const uint16_t At = Rows.Offset;
+  pc::FarLevelRows(pc::VIDEO_SEGMENT, &Rows, Count);
+  ReadRows(At, RunGot);
+  // The last row's planes as worked out, as well as what they drew.
+  bool Same = Rows.Offset == Plain.Offset;
+  for (int32_t k = 0; k < 4; ++k)
+    Same = Same && Rows.Start[k] == Plain.Start[k] && Rows.Level[k] == Plain.Level[k];
+  for (int32_t s = 0; s < 2; ++s) {
+    const pc::LEVELSIDE &A = Rows.Sides[s], &B = Plain.Sides[s];
+    Same = Same && A.X == B.X && A.Numerator == B.Numerator && A.U == B.U && A.Rest == B.Rest;
+  }
+  for (int32_t p = 0; p < 4; ++p)
+    for (int32_t i = 0; i < RUN_BYTES; ++i) Same = Same && RunGot[p][i] == RunWant[p][i];
+  return Same;
+}
+
 int main() {
   uint8_t *Maps[MAPS];
   for (int32_t m = 0; m < MAPS; ++m) {
@@ -879,6 +1048,13 @@ int main() {
                                   static_cast<int32_t>(Random() % 4),
                                   static_cast<int32_t>(Random() % 321), Random() & 1 ? 1 : -1,
                                   static_cast<int32_t>(Random() % 5) - 1);
+  int32_t LevelRowRuns = 0, LevelRunsDiffer = 0;
+  {
+    const uint16_t Saved = pc::DoublePrecision();
+    for (; LevelRowRuns < 2000; ++LevelRowRuns)
+      LevelRunsDiffer += !LevelRowRun(LevelRowRuns % 5);
+    pc::RestorePrecision(Saved);
+  }
   int32_t Polygons = 0, PolygonsDiffer = 0;
   {
     GRAPHICSMODE Mode(_320by400in256);
@@ -909,9 +1085,11 @@ int main() {
          static_cast<long>(LevelRowsDiffer));
   printf("TEXROW %ld row planes, %ld differ\n", static_cast<long>(RowPlaneCases),
          static_cast<long>(RowPlanesDiffer));
+  printf("TEXROW %ld level row runs, %ld differ\n", static_cast<long>(LevelRowRuns),
+         static_cast<long>(LevelRunsDiffer));
   printf("TEXROW %ld polygons, %ld differ\n", static_cast<long>(Polygons),
          static_cast<long>(PolygonsDiffer));
   return Differ != 0 || RowsDiffer != 0 || RunsDiffer != 0 || Wrong != 0 || LevelsDiffer != 0 ||
          TextDiffer != 0 || Off != 0 || PlanesDiffer != 0 || Unlike != 0 || LevelRowsDiffer != 0 ||
-         RowPlanesDiffer != 0 || PolygonsDiffer != 0;
+         RowPlanesDiffer != 0 || LevelRunsDiffer != 0 || PolygonsDiffer != 0;
 }
