@@ -43,8 +43,8 @@ SECTIONS
      DOS gave; make dos-stack measures its use). The heap lies beyond the
      segment (memory.cpp); what is left of the segment between .bss and
      the stack's reserve is the heap's too, and under a memory manager the
-     whole of it: WALK.COM, the largest program, leaves 1.4 KiB there,
-     WIREDEMO.COM 4.8 KiB. */
+     whole of it: WALK.COM, the largest program, leaves 1.1 KiB there,
+     WIREDEMO.COM 4.3 KiB. */
   ASSERT(__image_end <= 0x10000, "the program does not fit a .COM image")
   ASSERT(__bss_end <= 0xEC00, "code and data leave no room for the stack")
 }
