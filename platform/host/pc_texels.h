@@ -150,6 +150,25 @@ inline int32_t TexelRowPlanes(uint16_t Segment, int32_t First) {
   }
   return Plane;
 }
+
+// A row's columns between two sides (a textured or a shaded run's): the
+// left one the side whose crossing rounds up to the lower column, First
+// and End its pixels on a page Width wide, as the system's rows.
+template <class SIDE>
+inline void RowColumns(const SIDE *&Left, const SIDE *&Right, int32_t Width, int32_t &First,
+                       int32_t &End) {
+  int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
+  if (XLeft > XRight) {
+    const SIDE *Swap = Left;
+    Left = Right;
+    Right = Swap;
+    const int32_t Column = XLeft;
+    XLeft = XRight;
+    XRight = Column;
+  }
+  First = XLeft < 0 ? 0 : XLeft;
+  End = XRight > Width ? Width : XRight;
+}
 inline void FarTexelRows(uint16_t Segment) {
   TEXELROWS &Rows = TexelRowsOf;
   TEXELROW &Row = TexelRowOf;
@@ -159,17 +178,8 @@ inline void FarTexelRows(uint16_t Segment) {
       const TEXELSIDE *Left = &Rows.Sides[0], *Right = &Rows.Sides[1];
       Rows.Plane = -1;
       if (Left->Rows < 2 || Right->Rows < 2 || Left->Y < 0 || Left->Y >= Rows.Length) return;
-      int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
-      if (XLeft > XRight) {
-        const TEXELSIDE *Swap = Left;
-        Left = Right;
-        Right = Swap;
-        const int32_t Column = XLeft;
-        XLeft = XRight;
-        XRight = Column;
-      }
-      const int32_t First = XLeft < 0 ? 0 : XLeft;
-      const int32_t End = XRight > Rows.Width ? Rows.Width : XRight;
+      int32_t First, End;
+      RowColumns(Left, Right, Rows.Width, First, End);
       if (First < End) {
         const int32_t Columns = Right->X - Left->X;
         if (Columns < 1 || (Columns == 1 && Right->Numerator * Left->Denominator <
@@ -245,17 +255,8 @@ inline void FarLevelRows(uint16_t Segment, LEVELROWS *Rows, int32_t Count) {
   const LEVELPLANES &Planes = Rows->Planes;
   for (;;) {
     const LEVELSIDE *Left = &Rows->Sides[0], *Right = &Rows->Sides[1];
-    int32_t XLeft = Left->X + (Left->Numerator > 0), XRight = Right->X + (Right->Numerator > 0);
-    if (XLeft > XRight) {
-      const LEVELSIDE *Swap = Left;
-      Left = Right;
-      Right = Swap;
-      const int32_t Column = XLeft;
-      XLeft = XRight;
-      XRight = Column;
-    }
-    const int32_t First = XLeft < 0 ? 0 : XLeft;
-    const int32_t End = XRight > Rows->Width ? Rows->Width : XRight;
+    int32_t First, End;
+    RowColumns(Left, Right, Rows->Width, First, End);
     if ((Left->X & Right->X) >= 0 && First < End) {
       const double From = Crossing(Left->X, Left->Numerator, Left->Denominator);
       const double To = Crossing(Right->X, Right->Numerator, Right->Denominator);
